@@ -1,0 +1,34 @@
+#include "interp/errors.h"
+
+#include "interp/run_context.h"
+#include "vars/params.h"
+#include "vars/store_ops.h"
+
+namespace cx::interp {
+
+int messageDlg(RunContext& ctx, uview text, int kind, unsigned buttons) {
+  return ctx.os().dialogs->messageDlg(text, kind, buttons);
+}
+
+static ustr includeSuffix(const RunContext& ctx) {
+  if (ctx.includes.empty()) return ustr();
+  const IncludeEntry& top = ctx.includes.back();
+  return u" [" + top.name + u":" + toDecimal(int64_t(ctx.lineNo) - int64_t(top.start)) + u"]";
+}
+
+void performError(RunContext& ctx, uview message) {
+  const ustr ignore = vars::switchValue(ctx, u"%IGNOREERRORS%");
+  const bool onError = vars::switchDefined(ctx, u"%ONERROR%");
+  const ustr suffix = includeSuffix(ctx);
+  const ustr line = toDecimal(ctx.lineNo);
+  if (ignore != u"1" && !onError) {
+    ustr text = u"Error in : " + ctx.scriptName + u"\r\nLine: " + line + suffix + u" - " + ustr(message);
+    int answer = messageDlg(ctx, text, platform::mkInformation, platform::mbOK | platform::mbAbort);
+    if (answer == platform::mrAbort) ctx.rt.requestStop();
+  }
+  vars::putVariable(ctx, u"LAST_ERROR", message);
+  vars::putVariable(ctx, u"LAST_ERROR_LINE", line);
+  ctx.errorFlag = 1;
+}
+
+}  // namespace cx::interp

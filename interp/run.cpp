@@ -1,0 +1,144 @@
+#include "interp/run.h"
+
+#include "core/errors.h"
+#include "interp/command_table.h"
+#include "interp/comments.h"
+#include "interp/handlers.h"
+#include "interp/errors.h"
+#include "interp/line_anatomy.h"
+#include "interp/script_text.h"
+#include "interp/wait.h"
+#include "vars/numconv.h"
+#include "vars/params.h"
+#include "vars/store_ops.h"
+#include "vars/system_vars.h"
+
+namespace cx::interp {
+
+namespace {
+
+bool beginsWithLineComment(uview line) {
+  uview s = skipLeadingBlanks(line);
+  return s.size() >= 2 && s[0] == u'/' && s[1] == u'/';
+}
+
+}  // namespace
+
+ustr Interpreter::run(RunRequest& req) {
+  RunContext* ctxp = req.context;
+  if (!req.nested || !ctxp) {
+    last_ = std::make_unique<RunContext>(rt_);
+    ctxp = last_.get();
+  }
+  RunContext& ctx = *ctxp;
+  const bool full = !req.nested;
+  auto& os = rt_.os;
+
+  ctx.stopRequest = false;
+  ctx.nestedRun = req.nested;
+  if (ctx.vars.global().empty()) vars::putGlobal(ctx, u"_LINE_NUM", u"0");
+
+  Run run(ctx, req);
+  switch (req.source) {
+    case RunRequest::Source::StoredScript:
+      run.lines = linesFromBytes(req.storedBytes);
+      if (full) ctx.scriptName = rt_.exePath;
+      break;
+    case RunRequest::Source::Text:
+      run.lines = splitLines(req.text);
+      break;
+    case RunRequest::Source::File: {
+      auto bytes = os.files->readAll(req.path);
+      if (!bytes) {
+        messageDlg(ctx, u"Error Attempting to open : " + req.path, platform::mkWarning, platform::mbOK);
+        return ustr();
+      }
+      run.lines = linesFromBytes(*bytes);
+      if (full) ctx.scriptName = req.path;
+      break;
+    }
+  }
+
+  if (full) rt_.stopFlag = false;
+  rt_.pauseFlag = false;
+  if (full) {
+    ctx.startTime = os.clock->now();
+    ctx.startMs = os.clock->monotonicMs();
+    const bool stored = req.source == RunRequest::Source::StoredScript;
+    vars::doVarAssigns(ctx, stored, req.source == RunRequest::Source::File ? req.path : ustr(), req.params);
+    ctx.logFileName = req.logFileName;
+    ctx.logLevel = req.logLevel;
+    bool hasLog = false;
+    ustr logFile = vars::resolveParamFound(ctx, u"LOGFILE", hasLog);
+    if (hasLog) {
+      ctx.logFileName = logFile;
+      if (!equalsNoCaseAscii(logFile, u"\\DEV\\NUL")) ctx.logLevel = u"3";
+    }
+  }
+
+  Run* outer = ctx.currentRun;
+  ctx.currentRun = &run;
+  run.cycle();
+  ctx.currentRun = outer;
+
+  return vars::resolveParam(ctx, u"%MACRO_RESULT%");
+}
+
+void Run::cycle() {
+  Runtime& rt = ctx.rt;
+  auto& os = rt.os;
+  while (pos < lines.size() && !rt.stopFlag) {
+    os.pump->lineTick();
+
+    ustr line = lines[pos];
+    ++pos;
+    if (!ctx.includes.empty()) {
+      const IncludeEntry& top = ctx.includes.back();
+      if (pos - top.start > top.count) ctx.includes.pop_back();
+    }
+    ctx.lineNo = static_cast<int>(pos);
+    if (rt.stopFlag) break;
+
+    int32_t delay = vars::MyStrToInt(vars::resolveParam(ctx, u"STEP_DELAY"));
+    if (delay != 0) {
+      CXWait(ctx, delay);
+      // A stop requested during the delay stops before the line runs.
+      if (rt.stopFlag) break;
+    }
+
+    Code code = rawCode(line);
+    line = stripInlineComments(line);
+    if (opensBlockComment(line)) pos = skipBlockForward(lines, pos - 1);
+    if (code[0] == u'/' && code[1] == u'/') {
+      // Consecutive "//" lines are passed over in one step, but never the last line of the script.
+      while (pos + 1 < lines.size() && beginsWithLineComment(lines[pos])) ++pos;
+    }
+
+    code = refineCode(code, line);
+    if (code.is(u"EXI")) {
+      uview p = splitLine(line).params;
+      rt.exitCode = vars::MyStrToInt(vars::resolveParam(ctx, p));
+      ctx.stopRequest = true;
+    }
+    if (ctx.stopRequest) break;
+
+    dispatch(code, line);
+  }
+}
+
+void ExecProcByName(RunContext& ctx, std::string_view handlerName, uview params) {
+  Handler h = ctx.rt.handlers ? ctx.rt.handlers->find(handlerName) : nullptr;
+  if (!h) return;
+  ustr protectedParams = vars::protectBraceCommas(params);
+  try {
+    h(ctx, protectedParams);
+  } catch (const ScriptFault& f) {
+    performError(ctx, f.message());
+  } catch (const std::bad_alloc&) {
+    performError(ctx, u"Out of memory");
+  } catch (const std::exception& e) {
+    performError(ctx, fromUtf8(e.what()));
+  }
+}
+
+}  // namespace cx::interp

@@ -1,0 +1,47 @@
+// Process-wide state shared by every run: the stop and pause flags, the exit code, the command line
+// and the services of the platform.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/text.h"
+#include "platform/platform.h"
+
+namespace cx::interp {
+
+class HandlerRegistry;
+class ScriptRunner;
+struct RunRequest;
+
+class Runtime {
+ public:
+  explicit Runtime(platform::Platform& os) : os(os) {}
+
+  platform::Platform& os;
+  const HandlerRegistry* handlers = nullptr;
+  ScriptRunner* runner = nullptr;
+
+  // Process stop flag: set by the stop key, an Abort answer or closing the main window; cleared when a
+  // full run starts. Every wait and every loop tests it.
+  bool stopFlag = false;
+  bool pauseFlag = false;
+  int exitCode = 0;
+
+  ustr exePath;
+  ustr commandLine;             // as the system gives it
+  std::vector<ustr> arguments;  // argument 0 is the program
+  // Index of the first argument that the /NAME=VALUE fallback inspects: 0 for a stored script.
+  size_t firstArgIndex = 1;
+  ustr embeddedOptions;         // option text of the container, switches removed
+  ustr rawEmbeddedOptions;      // as decoded, for the switch tests
+  bool runningStoredScript = false;
+
+  bool keepLogOpen() const {
+    return contains(commandLine, u"-KEEPLOGOPEN") || contains(commandLine, u"/KEEPLOGOPEN");
+  }
+
+  // The stop request: every run ends before its next line and every wait returns.
+  void requestStop() { stopFlag = true; }
+};
+
+}  // namespace cx::interp

@@ -1,0 +1,41 @@
+#include "platform/fake/fake_platform.h"
+
+#include "core/paths.h"
+
+namespace cx::platform::fake {
+
+ustr FakeFiles::fullPath(uview path) {
+  if (path.size() >= 2 && path[1] == u':') return ustr(path);
+  if (!path.empty() && isPathSeparator(path[0])) return u"C:" + ustr(path);
+  return joinPath(cwd, path);
+}
+
+ustr FakeFiles::key(uview path) { return upperAscii(fullPath(path)); }
+
+std::optional<Bytes> FakeFiles::readAll(uview path) {
+  auto it = files.find(key(path));
+  if (it == files.end()) return std::nullopt;
+  return it->second;
+}
+
+ustr FakeFiles::writeAll(uview path, const Bytes& bytes) {
+  if (!folderExists(extractFileDir(fullPath(path)))) return u"The system cannot find the path specified.";
+  files[key(path)] = bytes;
+  return ustr();
+}
+
+bool FakeFiles::folderExists(uview path) {
+  ustr k = upperAscii(fullPath(path));
+  while (k.size() > 3 && isPathSeparator(k.back())) k.pop_back();
+  for (const auto& f : folders)
+    if (upperAscii(f) == k) return true;
+  return false;
+}
+
+ustr FakeFiles::makeTempFile(uview prefix) {
+  ustr name = u"C:\\TEMP\\" + ustr(prefix) + toDecimal(++tempCounter) + u".tmp";
+  files[upperAscii(name)] = Bytes();
+  return name;
+}
+
+}  // namespace cx::platform::fake

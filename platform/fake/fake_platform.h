@@ -1,0 +1,129 @@
+// Fakes of the platform services for unit tests: they record what the code asked for and answer as
+// the test says. Files are kept in memory.
+#pragma once
+#include <map>
+
+#include "platform/platform.h"
+
+namespace cx::platform::fake {
+
+class FakeConsole : public Console {
+ public:
+  bool available() override { return present; }
+  void write(uview text) override { out += text; }
+  bool present = true;
+  ustr out;
+};
+
+class FakeClock : public Clock {
+ public:
+  uint32_t tickCount() override { return static_cast<uint32_t>(ms); }
+  uint64_t monotonicMs() override { return ms; }
+  double now() override { return today + double(ms) / 86400000.0; }
+  void sleepMs(int d) override { ms += uint64_t(d > 0 ? d : 0); }
+  uint64_t ms = 1000;
+  double today = 46000.5;  // 2025-12-09 12:00
+};
+
+class FakePump : public MessagePump {
+ public:
+  void lineTick() override {
+    ++ticks;
+    if (onTick) onTick();
+  }
+  void pumpAll() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
+  int ticks = 0, pumps = 0;
+  std::function<void()> onTick, onPump;
+};
+
+class FakeDialogs : public Dialogs {
+ public:
+  struct Shown {
+    ustr text;
+    int kind;
+    unsigned buttons;
+  };
+  int messageDlg(uview text, int kind, unsigned buttons) override {
+    shown.push_back({ustr(text), kind, buttons});
+    return answer;
+  }
+  void setBusyCursor(bool b) override { busy = b; }
+  std::vector<Shown> shown;
+  int answer = mrOK;
+  bool busy = false;
+};
+
+class FakeFiles : public FileSystem {
+ public:
+  std::optional<Bytes> readAll(uview path) override;
+  ustr writeAll(uview path, const Bytes& bytes) override;
+  bool fileExists(uview path) override { return files.count(key(path)) > 0; }
+  bool folderExists(uview path) override;
+  bool removeFile(uview path) override { return files.erase(key(path)) > 0; }
+  ustr fullPath(uview path) override;
+  ustr currentDir() override { return cwd; }
+  bool setCurrentDir(uview path) override {
+    cwd = ustr(path);
+    return true;
+  }
+  ustr makeTempFile(uview prefix) override;
+
+  std::map<ustr, Bytes> files;  // by full path, folded to upper case
+  std::vector<ustr> folders = {u"C:\\", u"C:\\WORK", u"C:\\TOOLS"};
+  ustr cwd = u"C:\\work";
+  int tempCounter = 0;
+
+ private:
+  ustr key(uview path);
+};
+
+class FakeProcess : public ProcessEnv {
+ public:
+  ustr exePath() override { return exe; }
+  ustr commandLine() override { return line; }
+  std::vector<ustr> arguments() override { return args; }
+  ustr exe = u"C:\\tools\\corvex.exe";
+  ustr line;
+  std::vector<ustr> args = {u"C:\\tools\\corvex.exe"};
+};
+
+class FakeResources : public Resources {
+ public:
+  bool supported() override { return true; }
+  void replaceMainIcon(uview exePath, const std::vector<IconResource>& icons,
+                       const std::function<void(uview)>& report) override {
+    replaced.push_back(ustr(exePath));
+    iconCount = icons.size();
+    if (onReplace) onReplace(exePath);
+  }
+  std::vector<ustr> replaced;
+  size_t iconCount = 0;
+  std::function<void(uview)> onReplace;
+};
+
+class FakePrograms : public Programs {
+ public:
+  bool runHiddenAndWait(uview line) override {
+    started.push_back(ustr(line));
+    return true;
+  }
+  std::vector<ustr> started;
+};
+
+// A complete fake platform.
+struct FakePlatform {
+  FakeConsole console;
+  FakeClock clock;
+  FakePump pump;
+  FakeDialogs dialogs;
+  FakeFiles files;
+  FakeProcess process;
+  FakeResources resources;
+  FakePrograms programs;
+  Platform platform{&console, &clock, &pump, &dialogs, &files, &process, &resources, &programs};
+};
+
+}  // namespace cx::platform::fake

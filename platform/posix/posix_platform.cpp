@@ -1,0 +1,206 @@
+// The native build's services: POSIX files and clock, standard output, no windows.
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "core/paths.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_paths.h"
+
+namespace cx::platform {
+
+namespace {
+
+class PosixConsole : public Console {
+ public:
+  bool available() override { return true; }
+  void write(uview text) override {
+    std::string s = toUtf8(text);
+    size_t off = 0;
+    while (off < s.size()) {
+      ssize_t n = ::write(1, s.data() + off, s.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      off += size_t(n);
+    }
+  }
+};
+
+class PosixClock : public Clock {
+ public:
+  uint32_t tickCount() override { return static_cast<uint32_t>(monotonicMs()); }
+  uint64_t monotonicMs() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+  }
+  double now() override {
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm lt;
+    time_t secs = ts.tv_sec;
+    localtime_r(&secs, &lt);
+    // Local seconds since the Unix epoch, then days since 1899-12-30 (25569 days before 1970-01-01).
+    double local = double(secs) + double(lt.tm_gmtoff) + double(ts.tv_nsec) / 1e9;
+    return local / 86400.0 + 25569.0;
+  }
+  void sleepMs(int ms) override {
+    if (ms <= 0) return;
+    timespec ts{ms / 1000, long(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+  }
+};
+
+class PosixPump : public MessagePump {
+ public:
+  void lineTick() override {}
+  void pumpAll() override {}
+};
+
+// Without a desktop, message boxes go to standard error and are answered as a non-interactive run
+// must: OK (or the first button offered), so that a script never waits for nobody.
+class PosixDialogs : public Dialogs {
+ public:
+  int messageDlg(uview text, int, unsigned buttons) override {
+    std::string s = toUtf8(text) + "\n";
+    (void)!::write(2, s.data(), s.size());
+    if (buttons & mbOK) return mrOK;
+    if (buttons & mbYes) return mrYes;
+    if (buttons & mbRetry) return mrRetry;
+    if (buttons & mbIgnore) return mrIgnore;
+    if (buttons & mbCancel) return mrCancel;
+    if (buttons & mbNo) return mrNo;
+    return mrOK;
+  }
+  void setBusyCursor(bool) override {}
+};
+
+class PosixFiles : public FileSystem {
+ public:
+  std::optional<Bytes> readAll(uview path) override {
+    std::ifstream f(nativePath(path), std::ios::binary);
+    if (!f) return std::nullopt;
+    struct stat st;
+    if (::stat(nativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
+    Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) return std::nullopt;
+    return b;
+  }
+  ustr writeAll(uview path, const Bytes& bytes) override {
+    std::string p = nativePath(path);
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    if (fd < 0) return fromUtf8(std::strerror(errno));
+    size_t off = 0;
+    while (off < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ustr err = fromUtf8(std::strerror(errno));
+        ::close(fd);
+        return err;
+      }
+      off += size_t(n);
+    }
+    if (::close(fd) != 0) return fromUtf8(std::strerror(errno));
+    return ustr();
+  }
+  bool fileExists(uview path) override {
+    struct stat st;
+    return ::stat(nativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+  bool folderExists(uview path) override {
+    struct stat st;
+    std::string p = nativePath(path);
+    if (p.empty()) return false;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+  bool removeFile(uview path) override { return ::unlink(nativePath(path).c_str()) == 0; }
+  ustr fullPath(uview path) override { return reportedPath(absoluteNativePath(path)); }
+  ustr currentDir() override {
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return ustr();
+    return reportedPath(buf);
+  }
+  bool setCurrentDir(uview path) override { return ::chdir(nativePath(path).c_str()) == 0; }
+  ustr makeTempFile(uview prefix) override {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + toUtf8(prefix) + "XXXXXX";
+    int fd = ::mkstemp(templ.data());
+    if (fd < 0) return ustr();
+    ::close(fd);
+    return reportedPath(templ);
+  }
+};
+
+class PosixProcess : public ProcessEnv {
+ public:
+  ustr exePath() override {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ustr();
+    return reportedPath(std::string(buf, size_t(n)));
+  }
+  ustr commandLine() override {
+    // Arguments joined by blanks, those with blanks quoted, as a command line reads.
+    ustr line;
+    for (const ustr& a : arguments()) {
+      if (!line.empty()) line.push_back(u' ');
+      if (a.find(u' ') != ustr::npos) line += u"\"" + a + u"\"";
+      else line += a;
+    }
+    return line;
+  }
+  std::vector<ustr> arguments() override {
+    std::vector<ustr> out;
+    std::ifstream f("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == '\0') {
+        out.push_back(fromUtf8(std::string_view(all).substr(start, i - start)));
+        start = i + 1;
+      }
+    }
+    if (start < all.size()) out.push_back(fromUtf8(std::string_view(all).substr(start)));
+    return out;
+  }
+};
+
+class PosixResources : public Resources {
+ public:
+  bool supported() override { return false; }
+  void replaceMainIcon(uview, const std::vector<IconResource>&, const std::function<void(uview)>&) override {}
+};
+
+class PosixPrograms : public Programs {
+ public:
+  bool runHiddenAndWait(uview) override { return false; }
+};
+
+}  // namespace
+
+Platform& systemPlatform() {
+  static PosixConsole console;
+  static PosixClock clock;
+  static PosixPump pump;
+  static PosixDialogs dialogs;
+  static PosixFiles files;
+  static PosixProcess process;
+  static PosixResources resources;
+  static PosixPrograms programs;
+  static Platform p{&console, &clock, &pump, &dialogs, &files, &process, &resources, &programs};
+  return p;
+}
+
+}  // namespace cx::platform

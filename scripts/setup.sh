@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs everything the builds and the tests need on a Debian bookworm machine (as root).
+# Idempotent: quick when everything is already there.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config python3
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  libgcrypt20-dev libgcrypt-mingw-w64-dev libz-mingw-w64-dev
+  libpcre2-dev libgtest-dev googletest
+  wine wine64 xvfb x11-utils xdotool
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Cross-built libraries live outside the repository, built once per machine.
+CORVEX_DEPS=${CORVEX_DEPS:-/var/cache/corvex-deps}
+mkdir -p "$CORVEX_DEPS"
+here=$(cd "$(dirname "$0")" && pwd)
+for lib in "$here"/deps/*.sh; do
+  [ -e "$lib" ] || continue
+  CORVEX_DEPS="$CORVEX_DEPS" bash "$lib"
+done

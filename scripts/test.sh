@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the three targets and runs every test: unit tests natively and
+# under Wine, script tests and container tests on the native and the 64-bit Windows build, and the
+# checks of the 32-bit build that do not need to run it.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/setup.sh || exit 1
+bash scripts/build.sh || exit 1
+
+passed=0
+failed=0
+step() {  # name, command...
+  local name=$1
+  shift
+  echo "=== $name"
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "=== FAILED: $name"; fi
+}
+
+step "unit tests (native)" build/native/corvex_tests --gtest_brief=1
+step "script tests (native)" tests/run_script_tests.sh native
+step "container tests (native)" tests/run_compile_tests.sh native
+step "container tests (win32, not run)" tests/run_compile_tests.sh win32
+
+# shellcheck source=wine-env.sh
+source scripts/wine-env.sh
+trap wine_env_stop EXIT
+wine_env_start
+step "unit tests (win64 under Wine)" "$WINE64" build/win64/corvex_tests.exe --gtest_brief=1
+step "script tests (win64 under Wine)" tests/run_script_tests.sh win64
+step "container tests (win64 under Wine)" tests/run_compile_tests.sh win64
+wine_env_stop
+trap - EXIT
+
+echo "test steps: $passed passed, $failed failed"
+[ "$failed" = 0 ]

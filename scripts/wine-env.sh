@@ -1,0 +1,39 @@
+# Sourced by the scripts that run the Windows build: a private virtual display (Xvfb, display number
+# chosen by the server itself) and a private Wine prefix inside the build tree. Only what was started
+# here is ended here.
+WINE64=/usr/lib/wine/wine64
+_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$_root/build/wineprefix}
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEDEBUG=${WINEDEBUG:--all}
+_xvfb_pid=""
+
+wine_env_start() {
+  local fdfile
+  fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  _xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(head -n1 "$fdfile")"
+  rm -f "$fdfile"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    "$WINE64" wineboot --init >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+  fi
+}
+
+wine_env_stop() {
+  # The wineserver of this prefix only (WINEPREFIX is ours), then our own display server.
+  WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
+  if [ -n "$_xvfb_pid" ]; then
+    kill "$_xvfb_pid" 2>/dev/null || true
+    wait "$_xvfb_pid" 2>/dev/null || true
+    _xvfb_pid=""
+  fi
+}
+
+wine_run() { "$WINE64" "$@"; }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Runs every script of tests/scripts on one build and compares its standard output and exit code with
+# the expected ones: NAME.scp, NAME.out (expected output, LF line ends), NAME.code (exit code, default 0),
+# NAME.args (parameters, optional). Scripts whose first line is "// native-only" or "// windows-only"
+# run on that build only.
+# Usage: tests/run_script_tests.sh native|win64
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+mode=$1
+case "$mode" in
+  native) runner=("$root/build/native/corvex") ;;
+  win64) runner=("${WINE64:-/usr/lib/wine/wine64}" "$root/build/win64/corvex.exe") ;;
+  *) echo "usage: $0 native|win64" >&2; exit 2 ;;
+esac
+
+pass=0
+fail=0
+skip=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for scp in "$root"/tests/scripts/*.scp; do
+  name=$(basename "$scp" .scp)
+  first=$(head -n1 "$scp" | tr -d '\r')
+  if { [ "$first" = "// native-only" ] && [ "$mode" != native ]; } ||
+     { [ "$first" = "// windows-only" ] && [ "$mode" = native ]; }; then
+    skip=$((skip + 1))
+    continue
+  fi
+  args=()
+  [ -f "${scp%.scp}.args" ] && read -r -a args <"${scp%.scp}.args"
+  expected_code=0
+  [ -f "${scp%.scp}.code" ] && expected_code=$(tr -d '[:space:]' <"${scp%.scp}.code")
+  (cd "$work" && timeout 120 "${runner[@]}" "$scp" "${args[@]}" </dev/null >"$work/$name.stdout" 2>"$work/$name.stderr")
+  code=$?
+  tr -d '\r' <"$work/$name.stdout" >"$work/$name.actual"
+  if [ "$code" = "$expected_code" ] && cmp -s "$work/$name.actual" "${scp%.scp}.out"; then
+    pass=$((pass + 1))
+  else
+    fail=$((fail + 1))
+    echo "FAIL [$mode] $name: exit code $code (expected $expected_code)"
+    diff -u "${scp%.scp}.out" "$work/$name.actual" | head -20
+    head -5 "$work/$name.stderr"
+  fi
+done
+echo "script tests [$mode]: $pass passed, $fail failed, $skip skipped"
+[ "$fail" = 0 ]

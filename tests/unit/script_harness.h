@@ -1,0 +1,45 @@
+// Runs script text through the interpreter on the fake platform.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "host/handler_tables.h"
+#include "interp/run.h"
+#include "platform/fake/fake_platform.h"
+
+namespace cx::test {
+
+struct ScriptHarness {
+  platform::fake::FakePlatform fp;
+  interp::Runtime rt{fp.platform};
+  interp::HandlerRegistry registry;
+  interp::Interpreter interpreter{rt};
+
+  ScriptHarness() {
+    host::registerAllHandlers(registry);
+    rt.handlers = &registry;
+    rt.runner = &interpreter;
+    rt.exePath = fp.process.exe;
+    rt.arguments = fp.process.args;
+  }
+
+  // Runs the text as a full run and returns what it wrote to the console.
+  ustr run(std::string_view script, uview params = {}) {
+    interp::RunRequest req;
+    req.source = interp::RunRequest::Source::Text;
+    req.text = fromUtf8(script);
+    req.params = ustr(params);
+    req.topLevel = true;
+    lastResult = interpreter.run(req);
+    return fp.console.out;
+  }
+
+  std::vector<ustr> messages() const {
+    std::vector<ustr> m;
+    for (const auto& s : fp.dialogs.shown) m.push_back(s.text);
+    return m;
+  }
+
+  ustr lastResult;
+};
+
+}  // namespace cx::test

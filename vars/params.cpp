@@ -1,0 +1,335 @@
+#include "vars/params.h"
+
+#include "interp/run_context.h"
+#include "vars/brace_eval.h"
+
+namespace cx::vars {
+
+namespace {
+
+// Chains of references that refer back to themselves stop at this depth instead of recursing without
+// end; the text reached so far is the result.
+constexpr int kMaxResolveDepth = 64;
+
+// Sets a fixed switch record for the duration of a scope.
+class FixedOverride {
+ public:
+  FixedOverride(VarStore& store, FixedRecord rec, uview value) : store_(store), rec_(rec) {
+    if (store.global().size() > size_t(rec)) {
+      active_ = true;
+      saved_ = store.global()[rec].value;
+      store.global()[rec].value = ustr(value);
+    }
+  }
+  ~FixedOverride() {
+    if (active_ && store_.global().size() > size_t(rec_)) store_.global()[rec_].value = std::move(saved_);
+  }
+
+ private:
+  VarStore& store_;
+  FixedRecord rec_;
+  bool active_ = false;
+  ustr saved_;
+};
+
+ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int depth);
+
+ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool reresolve, int depth) {
+  VarStore& store = ctx.vars;
+  if (store.scopes()[s].empty()) return ustr(text);
+  const bool varExplicit = store.global().empty() ? false : store.fixedIs(frVarExplicit, u"1");
+  const bool ignoreSpaces = store.fixedIs(frIgnoreSpaces, u"1");
+  uview t = ignoreSpaces ? trimView(text) : text;
+
+  if (t.size() >= 2 && t.front() == u'{' && t.back() == u'}' &&
+      resolveFound(ctx, u"%DISABLE_COMPLEX_EXPRESSIONS%", found, true, depth + 1) != u"1") {
+    BraceResult r = evaluateBraceParam(ctx, t);
+    if (r.hasValue) return r.value;
+    if (!r.continueAsText) return ustr(t);
+  }
+
+  ustr result(t);
+  if (!varExplicit && t.find(u' ') == uview::npos && !ctx.rt.stopFlag) {
+    const Scope& scope = store.scopes()[s];
+    size_t idx = scope.find(upperAscii(t));
+    if (idx != Scope::npos) {
+      found = true;
+      return scope[idx].value;
+    }
+  }
+  ustr cl;
+  if (commandLineValue(ctx, t, cl)) {
+    found = true;
+    return cl;
+  }
+  if (t.find(u'%') == uview::npos) return result;
+
+  ustr out;
+  out.reserve(t.size());
+  size_t i = 0;
+  while (i < t.size()) {
+    char16_t c = t[i];
+    if (c != u'%') {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    size_t close = t.find(u'%', i + 1);
+    if (close == uview::npos) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    uview name = t.substr(i + 1, close - i - 1);
+    if (name.empty()) {
+      out.push_back(u'%');
+      ++i;  // the second "%" is looked at afresh
+      continue;
+    }
+    ustr value;
+    if (name == u"VAREXPLICIT") {
+      const ustr* v = store.fixed(frVarExplicit);
+      value = v ? *v : ustr(name);
+    } else if (depth >= kMaxResolveDepth) {
+      value = ustr(name);
+    } else {
+      FixedOverride plain(store, frVarExplicit, u"0");
+      bool f = false;
+      value = resolveFound(ctx, name, f, reresolve, depth + 1);
+      found = f;
+    }
+    if (value != name) {
+      out += value;
+    } else {
+      out.push_back(u'%');
+      out += name;
+      out.push_back(u'%');
+    }
+    i = close + 1;
+  }
+  if (out == t || !reresolve) return out;
+  if (out.find(t) != ustr::npos) return out;
+  if (depth >= kMaxResolveDepth) return out;
+  if (ignoreSpaces) {
+    FixedOverride keep(store, frIgnoreSpaces, u"0");
+    return resolveInScope(ctx, out, s, found, true, depth + 1);
+  }
+  return resolveInScope(ctx, out, s, found, true, depth + 1);
+}
+
+ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int depth) {
+  VarStore& store = ctx.vars;
+  if (text == u"VAREXPLICIT") {
+    const ustr* v = store.fixed(frVarExplicit);
+    return v ? *v : ustr(text);
+  }
+  const ustr* lv = store.fixed(frLocalVars);
+  size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  ustr result(text);
+  for (size_t s = start + 1; s-- > 0;) {
+    found = false;
+    result = resolveInScope(ctx, text, s, found, reresolve, depth);
+    if (found) break;
+  }
+  return result;
+}
+
+
+}  // namespace
+
+bool commandLineValue(RunContext& ctx, uview name, ustr& value) {
+  const auto& args = ctx.rt.arguments;
+  // Arguments are inspected only when there are more of them than the first inspected index.
+  const size_t paramCount = args.empty() ? 0 : args.size() - 1;
+  if (paramCount <= ctx.rt.firstArgIndex) return false;
+  for (size_t i = ctx.rt.firstArgIndex; i < args.size(); ++i) {
+    const ustr& a = args[i];
+    if (a.empty() || a[0] != u'/') continue;
+    size_t eq = a.find(u'=');
+    if (eq == ustr::npos) continue;
+    if (equalsNoCaseAscii(uview(a).substr(1, eq - 1), name)) {
+      value = a.substr(eq + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve) {
+  found = false;
+  return resolveFound(ctx, text, found, reresolve, 0);
+}
+
+ustr resolveParam(RunContext& ctx, uview text, bool reresolve) {
+  bool found = false;
+  return resolveFound(ctx, text, found, reresolve, 0);
+}
+
+bool switchDefined(RunContext& ctx, uview percentName) { return resolveParam(ctx, percentName) != percentName; }
+
+ustr protectBraceCommas(uview p) {
+  if (p.find(u'{') == uview::npos) return ustr(p);
+  // Brace groups that begin at the start or after a comma and end at the end or before a comma, the
+  // shortest such group; a group does not run across a line feed.
+  std::vector<ustr> groups;
+  size_t i = 0;
+  while (i < p.size()) {
+    if (p[i] == u'{' && (i == 0 || p[i - 1] == u',')) {
+      size_t end = uview::npos;
+      for (size_t q = i + 1; q < p.size() && p[q] != u'\n'; ++q) {
+        if (p[q] == u'}' && (q + 1 == p.size() || p[q + 1] == u',')) {
+          end = q;
+          break;
+        }
+      }
+      if (end != uview::npos) {
+        groups.emplace_back(p.substr(i, end + 1 - i));
+        i = end + 1;
+        continue;
+      }
+    }
+    ++i;
+  }
+  ustr out(p);
+  for (const ustr& g : groups) {
+    if (g.find(u',') == ustr::npos) continue;
+    out = replaceAll(out, g, replaceAll(g, u",", kCommaMarker));
+  }
+  return out;
+}
+
+uview beforeFirstComma(uview text) {
+  size_t c = text.find(u',');
+  return c == uview::npos ? uview() : text.substr(0, c);
+}
+
+uview afterFirstComma(uview text) {
+  size_t c = text.find(u',');
+  return c == uview::npos ? text : text.substr(c + 1);
+}
+
+ustr takeParam(uview& text) {
+  size_t c = text.find(u',');
+  if (c == uview::npos) {
+    ustr all(text);
+    text = uview();
+    return all;
+  }
+  ustr first(text.substr(0, c));
+  text = text.substr(c + 1);
+  return first;
+}
+
+std::vector<ustr> splitList(uview text) {
+  std::vector<ustr> items;
+  if (text.empty()) return items;
+  size_t i = 0;
+  for (;;) {
+    ustr item;
+    if (i < text.size() && text[i] == u'"') {
+      ++i;
+      while (i < text.size()) {
+        if (text[i] == u'"') {
+          if (i + 1 < text.size() && text[i + 1] == u'"') {
+            item.push_back(u'"');
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item.push_back(text[i++]);
+      }
+      // Text after the closing quote up to the next comma belongs to the item.
+      while (i < text.size() && text[i] != u',') item.push_back(text[i++]);
+    } else {
+      while (i < text.size() && text[i] != u',') item.push_back(text[i++]);
+    }
+    items.push_back(std::move(item));
+    if (i >= text.size()) break;
+    ++i;  // the comma
+    if (i == text.size()) {
+      items.emplace_back();
+      break;
+    }
+  }
+  return items;
+}
+
+namespace {
+
+bool readsAsNumber(uview v) {
+  if (v.empty() || v == u"." || v[0] == u'e' || v[0] == u'E') return false;
+  size_t i = 0;
+  if (v[i] == u'+' || v[i] == u'-') ++i;
+  size_t digits = 0;
+  while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') ++i, ++digits;
+  if (i < v.size() && v[i] == u'.') {
+    ++i;
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < v.size() && (v[i] == u'e' || v[i] == u'E')) {
+    ++i;
+    if (i < v.size() && (v[i] == u'+' || v[i] == u'-')) ++i;
+    size_t ed = 0;
+    while (i < v.size() && v[i] >= u'0' && v[i] <= u'9') ++i, ++ed;
+    if (ed == 0) return false;
+  }
+  return i == v.size();
+}
+
+ustr quoteLiteral(uview v) {
+  ustr out = u"\"";
+  for (char16_t c : v) {
+    if (c == u'"') out.push_back(u'"');
+    out.push_back(c);
+  }
+  out.push_back(u'"');
+  return out;
+}
+
+}  // namespace
+
+ustr getVariablesDelimed(RunContext& ctx, uview t) {
+  if (t.find(u'%') == uview::npos) return ustr(t);
+  ustr out;
+  size_t i = 0;
+  while (i < t.size()) {
+    char16_t c = t[i];
+    if (c != u'%') {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    size_t close = t.find(u'%', i + 1);
+    if (close == uview::npos) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    uview name = t.substr(i + 1, close - i - 1);
+    ustr value;
+    {
+      FixedOverride plain(ctx.vars, frVarExplicit, u"0");
+      value = resolveParam(ctx, name, true);
+    }
+    if (value == name) {
+      out += u"\"\"";
+    } else if (readsAsNumber(value)) {
+      out += value;
+    } else if (value.empty()) {
+      out += u"\"\"";
+    } else if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"') {
+      // A value that is already a quoted text is taken as that text: its outer quotes delimit the
+      // literal and the quotes inside are doubled, so the expression reads the text it holds.
+      out += quoteLiteral(uview(value).substr(1, value.size() - 2));
+    } else {
+      out += quoteLiteral(value);
+    }
+    i = close + 1;
+  }
+  return out;
+}
+
+}  // namespace cx::vars

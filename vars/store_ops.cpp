@@ -1,0 +1,106 @@
+#include "vars/store_ops.h"
+
+#include "interp/errors.h"
+#include "interp/run_context.h"
+#include "vars/params.h"
+
+namespace cx::vars {
+
+static void storeInto(interp::RunContext& ctx, Scope& scope, size_t idx, uview value) {
+  scope[idx].value.assign(value);
+  scope[idx].setTick = ctx.os().clock->tickCount();
+}
+
+void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMember* array) {
+  if (name.empty()) return;
+  VarStore& store = ctx.vars;
+  ustr cleaned;
+  const ustr selfRef = u"%" + ustr(name) + u"%";
+  if (value.find(selfRef) != uview::npos && resolveParam(ctx, name) == name) {
+    interp::performError(ctx, u"Dangerous variable assignment - variable name refers to itself but does not resolve. " +
+                                  ustr(name) + u" will be replaced with an empty string");
+    cleaned = replaceAll(value, selfRef, u"");
+    value = cleaned;
+  }
+  ustr upper = upperAscii(name);
+  if (upper == u"LOCALVARS" && store.global().size() > frLocalVars) {
+    storeInto(ctx, store.global(), frLocalVars, value);
+    return;
+  }
+  if (store.fixedIs(frIgnoreSpaces, u"1")) upper = trim(upper);
+  if (upper.empty()) return;
+
+  const ustr* lv = store.fixed(frLocalVars);
+  const size_t inner = store.depth() - 1;
+  size_t row = inner;
+  bool searchOuter = true;
+  size_t target = inner;
+  if (lv && *lv == u"0") {
+    row = inner > 0 ? inner - 1 : 0;
+    target = 0;
+  } else if (lv && *lv == u"1") {
+    searchOuter = false;
+  } else if (lv && *lv == u"2") {
+    row = 0;
+    searchOuter = false;
+    target = 0;
+  }
+
+  Scope& start = store.scopes()[row];
+  size_t idx = start.find(upper);
+  if (idx != Scope::npos) {
+    storeInto(ctx, start, idx, value);
+    return;
+  }
+  if (searchOuter) {
+    bool updated = false;
+    for (size_t s = row; s-- > 0;) {
+      Scope& sc = store.scopes()[s];
+      size_t i = sc.find(upper);
+      if (i != Scope::npos) {
+        storeInto(ctx, sc, i, value);
+        updated = true;
+      }
+    }
+    if (updated) return;
+  }
+  VarRecord rec;
+  rec.name = std::move(upper);
+  rec.value.assign(value);
+  rec.setTick = ctx.os().clock->tickCount();
+  if (array) {
+    rec.isArrayElement = true;
+    rec.arrayTag = store.tagFor(array->arrayName, array->pattern);
+  }
+  store.scopes()[target].append(std::move(rec));
+}
+
+void putGlobal(interp::RunContext& ctx, uview name, uview value) {
+  Scope& g = ctx.vars.global();
+  ustr upper = upperAscii(name);
+  size_t idx = g.find(upper);
+  if (idx != Scope::npos) {
+    storeInto(ctx, g, idx, value);
+    return;
+  }
+  VarRecord rec;
+  rec.name = std::move(upper);
+  rec.value.assign(value);
+  rec.setTick = ctx.os().clock->tickCount();
+  g.append(std::move(rec));
+}
+
+bool deleteVariable(interp::RunContext& ctx, uview name) {
+  ustr upper = upperAscii(name);
+  auto& scopes = ctx.vars.scopes();
+  for (size_t s = scopes.size(); s-- > 0;) {
+    size_t idx = scopes[s].find(upper);
+    if (idx == Scope::npos) continue;
+    if (s == 0 && idx <= frLocalVars) return false;
+    scopes[s].erase(idx);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace cx::vars
