@@ -107,6 +107,10 @@ class Programs {
   virtual bool runHiddenAndWait(uview commandLine) = 0;
 };
 
+class FileOps;
+class Locale;
+class SystemInfo;
+
 struct Platform {
   Console* console = nullptr;
   Clock* clock = nullptr;
@@ -116,6 +120,9 @@ struct Platform {
   ProcessEnv* process = nullptr;
   Resources* resources = nullptr;
   Programs* programs = nullptr;
+  Locale* locale = nullptr;
+  SystemInfo* system = nullptr;
+  FileOps* fileOps = nullptr;
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.

@@ -3,7 +3,9 @@
 #pragma once
 #include <map>
 
+#include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/system_info.h"
 
 namespace cx::platform::fake {
 
@@ -113,6 +115,36 @@ class FakePrograms : public Programs {
   std::vector<ustr> started;
 };
 
+class FakeLocale : public Locale {
+ public:
+  const DateTimeFormats& formats() override { return f; }
+  DateTimeFormats f;
+};
+
+class FakeSystemInfo : public SystemInfo {
+ public:
+  SystemFacts facts() override { return f; }
+  uint32_t randomSeed() override { return seed; }
+  SystemFacts f = [] {
+    SystemFacts s;
+    s.osPlatform = u"WIN32";
+    s.osVersion = u"NT.10.0.19045";
+    s.windowsDir = u"C:\\Windows";
+    s.systemDir = u"C:\\Windows\\system32";
+    s.sysNative = s.systemDir;
+    s.tempDir = u"C:\\TEMP\\";
+    s.documentsDir = u"C:\\Users\\tester\\Documents";
+    s.desktopDir = u"C:\\Users\\tester\\Desktop";
+    s.programFiles = u"C:\\Program Files";
+    s.programFilesNative = u"C:\\Program Files";
+    s.userName = u"tester";
+    s.computerName = u"TESTBOX";
+    s.menuHeight = 19;
+    return s;
+  }();
+  uint32_t seed = 12345;
+};
+
 // A complete fake platform.
 struct FakePlatform {
   FakeConsole console;
@@ -123,7 +155,10 @@ struct FakePlatform {
   FakeProcess process;
   FakeResources resources;
   FakePrograms programs;
-  Platform platform{&console, &clock, &pump, &dialogs, &files, &process, &resources, &programs};
+  FakeLocale locale;
+  FakeSystemInfo system;
+  Platform platform{&console,   &clock,    &pump,    &dialogs, &files, &process,
+                    &resources, &programs, &locale, &system};
 };
 
 }  // namespace cx::platform::fake

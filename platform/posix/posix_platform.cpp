@@ -12,7 +12,10 @@
 #include <iterator>
 
 #include "core/paths.h"
+#include "platform/file_ops.h"
+#include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/system_info.h"
 #include "platform/posix/posix_paths.h"
 
 namespace cx::platform {
@@ -199,7 +202,8 @@ Platform& systemPlatform() {
   static PosixProcess process;
   static PosixResources resources;
   static PosixPrograms programs;
-  static Platform p{&console, &clock, &pump, &dialogs, &files, &process, &resources, &programs};
+  static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
+                    &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps()};
   return p;
 }
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "platform/file_ops.h"
+#include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/system_info.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_util.h"
 
@@ -241,7 +244,8 @@ Platform& systemPlatform() {
   static WinFiles files;
   static WinProcess process;
   static Programs* programs = new WinPrograms();
-  static Platform p{&console, &clock, &pump, &dialogs, &files, &process, &win32::resources(), programs};
+  static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
+                    &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps()};
   return p;
 }
 

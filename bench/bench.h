@@ -1,0 +1,25 @@
+// A small benchmark harness: each benchmark file registers a function that measures and prints its
+// figures with report(). Run everything with scripts/bench.sh.
+#pragma once
+#include <chrono>
+#include <string>
+
+namespace cx::bench {
+
+using BenchFn = void (*)();
+
+struct Registrar {
+  Registrar(const char* name, BenchFn fn);
+};
+
+// Prints "name: figure" on one line.
+void report(const std::string& name, const std::string& figure);
+
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Resident memory of the process in bytes (0 when unknown).
+size_t residentBytes();
+
+}  // namespace cx::bench

@@ -1,0 +1,59 @@
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "bench/bench.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <psapi.h>
+#else
+#include <unistd.h>
+
+#include <fstream>
+#endif
+
+namespace cx::bench {
+
+namespace {
+struct Entry {
+  const char* name;
+  BenchFn fn;
+};
+std::vector<Entry>& entries() {
+  static std::vector<Entry> e;
+  return e;
+}
+}  // namespace
+
+Registrar::Registrar(const char* name, BenchFn fn) { entries().push_back({name, fn}); }
+
+void report(const std::string& name, const std::string& figure) {
+  std::printf("%s: %s\n", name.c_str(), figure.c_str());
+  std::fflush(stdout);
+}
+
+size_t residentBytes() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS c{};
+  return GetProcessMemoryInfo(GetCurrentProcess(), &c, sizeof c) ? c.WorkingSetSize : 0;
+#else
+  std::ifstream f("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  f >> pages >> resident;
+  return resident * size_t(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+}  // namespace cx::bench
+
+// Usage: corvex_bench [name...]   (no name: every benchmark)
+int main(int argc, char** argv) {
+  for (const auto& e : cx::bench::entries()) {
+    bool wanted = argc < 2;
+    for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], e.name) == 0;
+    if (wanted) e.fn();
+  }
+  return 0;
+}
