@@ -97,7 +97,9 @@ bool compileScript(Platform& os, const CompileOptions& o) {
   }
   const std::string ciphered = cipherStoredScript(*script);
   image.appendBlock(kBlockScript, ciphered);
-  const OptsAndIcon opts = optionsFromCommandLine(o.commandLine);
+  OptsAndIcon opts = optionsFromCommandLine(o.commandLine);
+  // Like the destination, the icon is named relative to the folder the user was in.
+  if (!opts.iconPath.empty()) opts.iconPath = os.files->fullPath(opts.iconPath);
   std::string optionBlock;
   if (opts.hasOpts) {
     optionBlock = encodeOptionBlock(opts.options);

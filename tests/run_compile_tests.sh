@@ -15,8 +15,8 @@ check() {  # name, condition command...
 }
 
 case "$mode" in
-  native) exe="$root/build/native/corvex"; run=() ;;
-  win64) exe="$root/build/win64/corvex.exe"; run=("${WINE64:-/usr/lib/wine/wine64}") ;;
+  native) exe="$root/build/native/corvex"; run=(timeout 60) ;;
+  win64) exe="$root/build/win64/corvex.exe"; run=(timeout 60 "${WINE64:-/usr/lib/wine/wine64}") ;;
   win32) exe="$root/build/win32/corvex.exe"; run=() ;;
   *) echo "usage: $0 native|win64|win32" >&2; exit 2 ;;
 esac
@@ -48,6 +48,23 @@ if [ "$mode" != win32 ]; then
   # A compiled executable cannot compile again: it runs its own script.
   (cd "$work" && "${run[@]}" "$work/plain.exe" -COMPILE a.scp again.exe -QUIET </dev/null >/dev/null 2>&1)
   check "stored script wins over -COMPILE" test ! -e "$work/again.exe"
+
+  if [ "$mode" = win64 ]; then
+    # Replacing the main icon rewrites the executable; the blocks must survive and the new icon's
+    # image must be inside the result.
+    python3 - "$work/new.ico" <<'PY'
+import struct, sys
+w = h = 16
+xor = bytes([0x11, 0x22, 0x33, 0xFF]) * (w * h)
+img = struct.pack('<IiiHHIIiiII', 40, w, h * 2, 1, 32, 0, len(xor) + 64, 0, 0, 0, 0) + xor + bytes(64)
+open(sys.argv[1], 'wb').write(struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', w, h, 0, 0, 1, 32, len(img), 22) + img)
+PY
+    (cd "$work" && "${run[@]}" "$exe" -COMPILE a.scp icon.exe -QUIET "-OPTS:/A=5 -ICON:new.ico" </dev/null >/dev/null 2>&1)
+    check "blocks after icon replacement" test "$($tool blocks "$work/icon.exe")" = "GUID SCRIPT1 COMMANDLINE CDT"
+    check "new icon inside" python3 -c "import sys; d=open('$work/icon.exe','rb').read(); sys.exit(0 if bytes([0x11,0x22,0x33,0xFF])*64 in d else 1)"
+    out=$(cd "$work" && "${run[@]}" "$work/icon.exe" </dev/null 2>/dev/null | tr -d '\r')
+    check "icon executable runs" test "$out" = "A=5 B=%B% P=A=5"
+  fi
 
   if [ "$mode" = native ]; then
     err=$(cd "$work" && "$exe" -COMPILE a.scp "$work/missing/x.exe" -QUIET 2>&1 >/dev/null)

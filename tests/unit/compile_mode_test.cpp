@@ -156,7 +156,8 @@ TEST_F(CompileFixture, IconIsCheckedAndTheBlocksSurviveTheReplacement) {
     fp.resources.replaced.clear();
     fp.files.cwd = u"C:\\work";
     fp.files.files[u"C:\\WORK\\I.ICO"] = r.icon;
-    ASSERT_TRUE(compile({u"-COMPILE", u"a.scp", u"out.exe", u"-QUIET", u"-OPTS:/x=1", u"-ICON:C:\\work\\i.ico"}));
+    // The icon is named relative to the folder the user was in, like the script and the destination.
+    ASSERT_TRUE(compile({u"-COMPILE", u"a.scp", u"out.exe", u"-QUIET", u"-OPTS:/x=1", u"-ICON:i.ico"}));
     std::vector<ustr> shown;
     for (auto& s : fp.dialogs.shown) shown.push_back(s.text);
     EXPECT_EQ(shown, r.messages);
