@@ -39,7 +39,7 @@ void decodeDateTime(double value, CivilDate& date, CivilTime& time) {
   int64_t days = int64_t(whole);
   if (ms >= 86400000) {
     ms -= 86400000;
-    days += value < 0 ? -1 : 1;
+    ++days;  // the next calendar day, also for negative values
   }
   date = civilFromDays(days);
   time.hour = int(ms / 3600000);
