@@ -2,7 +2,9 @@
 
 namespace cx::vars {
 std::span<const interp::HandlerEntry> letHandlers();
-}
+std::span<const interp::HandlerEntry> arithmeticHandlers();
+std::span<const interp::HandlerEntry> dateHandlers();
+}  // namespace cx::vars
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
 std::span<const interp::HandlerEntry> timerHandlers();
@@ -12,6 +14,8 @@ namespace cx::host {
 
 void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(vars::letHandlers());
+  registry.add(vars::arithmeticHandlers());
+  registry.add(vars::dateHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

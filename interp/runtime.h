@@ -36,6 +36,13 @@ class Runtime {
   ustr rawEmbeddedOptions;      // as decoded, for the switch tests
   bool runningStoredScript = false;
 
+  // Number settings of the process: "." and "," at start whatever the user's locale; scripts change
+  // them through DECIMAL_SEPARATOR and THOUSAND_SEPARATOR.
+  char16_t decimalSeparator = u'.';
+  char16_t thousandSeparator = u',';
+  uint32_t randomSeed = 0;
+  ustr appTitle = u"Tarvane";
+
   bool keepLogOpen() const {
     return contains(commandLine, u"-KEEPLOGOPEN") || contains(commandLine, u"/KEEPLOGOPEN");
   }

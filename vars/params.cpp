@@ -41,13 +41,6 @@ ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool rer
   const bool ignoreSpaces = store.fixedIs(frIgnoreSpaces, u"1");
   uview t = ignoreSpaces ? trimView(text) : text;
 
-  if (t.size() >= 2 && t.front() == u'{' && t.back() == u'}' &&
-      resolveFound(ctx, u"%DISABLE_COMPLEX_EXPRESSIONS%", found, true, depth + 1) != u"1") {
-    BraceResult r = evaluateBraceParam(ctx, t);
-    if (r.hasValue) return r.value;
-    if (!r.continueAsText) return ustr(t);
-  }
-
   ustr result(t);
   if (!varExplicit && t.find(u' ') == uview::npos && !ctx.rt.stopFlag) {
     const Scope& scope = store.scopes()[s];
@@ -122,6 +115,18 @@ ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int 
   if (text == u"VAREXPLICIT") {
     const ustr* v = store.fixed(frVarExplicit);
     return v ? *v : ustr(text);
+  }
+  // A braced expression is evaluated once, whatever scope the walk starts in; its references are
+  // resolved through all scopes.
+  uview braced = store.fixedIs(frIgnoreSpaces, u"1") ? trimView(text) : text;
+  if (braced.size() >= 2 && braced.front() == u'{' && braced.back() == u'}' && !store.global().empty() &&
+      depth < kMaxResolveDepth) {
+    bool f = false;
+    if (resolveFound(ctx, u"%DISABLE_COMPLEX_EXPRESSIONS%", f, true, depth + 1) != u"1") {
+      BraceResult r = evaluateBraceParam(ctx, braced);
+      if (r.hasValue) return r.value;
+      if (!r.continueAsText) return ustr(braced);
+    }
   }
   const ustr* lv = store.fixed(frLocalVars);
   size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
