@@ -27,11 +27,13 @@ OptsAndIcon optionsFromCommandLine(uview cl) {
   if (at == uview::npos) return r;
   r.hasOpts = true;
   uview opts = cl.substr(at + 6);
+  // An argument written in quotes ("-OPTS:/a=1 /b=x y") leaves its closing quote at the end of the
+  // command line; it is not part of the options.
+  if (at > 0 && cl[at - 1] == u'"' && !opts.empty() && opts.back() == u'"') opts.remove_suffix(1);
   size_t icon = opts.find(u"-ICON:");
   if (icon != uview::npos) {
-    ustr path = trim(opts.substr(icon + 6));
-    if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"') path = path.substr(1, path.size() - 2);
-    r.iconPath = path;
+    // Quotes cannot be part of a file name: they only group a path that holds blanks.
+    r.iconPath = trim(replaceAll(opts.substr(icon + 6), u"\"", u""));
     opts = opts.substr(0, icon);
   }
   r.options = ustr(opts);

@@ -83,6 +83,13 @@ TEST_F(CompileFixture, OptionTextAndIconPath) {
   EXPECT_EQ(r.options, u"/x=1 ");
   EXPECT_EQ(r.iconPath, u"C:\\a.ico");
   EXPECT_FALSE(optionsFromCommandLine(u"-COMPILE a b -QUIET").hasOpts);
+  // One quoted argument: its closing quote is not part of the options or the icon path.
+  auto q = optionsFromCommandLine(u"x -COMPILE a b \"-OPTS:/A=1 /B=two words\"");
+  EXPECT_EQ(q.options, u"/A=1 /B=two words");
+  auto qi = optionsFromCommandLine(u"x -COMPILE a b \"-OPTS:/A=5 -ICON:my icon.ico\"");
+  EXPECT_EQ(qi.options, u"/A=5 ");
+  EXPECT_EQ(qi.iconPath, u"my icon.ico");
+  EXPECT_EQ(optionsFromCommandLine(u"-OPTS:/x=1 -ICON:\"C:\\My Icons\\a.ico\"").iconPath, u"C:\\My Icons\\a.ico");
 }
 
 TEST_F(CompileFixture, BadInputShowsItsMessageAndWritesNothing) {
