@@ -1,9 +1,16 @@
 #include "host/handler_tables.h"
 
+#include "system/file_handlers.h"
+
 namespace cx::vars {
 std::span<const interp::HandlerEntry> letHandlers();
 std::span<const interp::HandlerEntry> arithmeticHandlers();
 std::span<const interp::HandlerEntry> dateHandlers();
+std::span<const interp::HandlerEntry> stringHandlers();
+std::span<const interp::HandlerEntry> regexHandlers();
+std::span<const interp::HandlerEntry> formatHandlers();
+std::span<const interp::HandlerEntry> arrayHandlers();
+std::span<const interp::HandlerEntry> variableHandlers();
 }  // namespace cx::vars
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
@@ -16,6 +23,14 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(vars::letHandlers());
   registry.add(vars::arithmeticHandlers());
   registry.add(vars::dateHandlers());
+  registry.add(vars::stringHandlers());
+  registry.add(vars::regexHandlers());
+  registry.add(vars::formatHandlers());
+  registry.add(vars::arrayHandlers());
+  registry.add(vars::variableHandlers());
+  registry.add(system::fileTextHandlers());
+  registry.add(system::fileCommandHandlers());
+  registry.add(system::folderHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

@@ -1,5 +1,7 @@
 #include "vars/var_store.h"
 
+#include <algorithm>
+
 namespace cx::vars {
 
 uint64_t Scope::hashName(uview name) {
@@ -11,39 +13,80 @@ uint64_t Scope::hashName(uview name) {
   return h ^ (h >> 29);
 }
 
+// Where a name goes in the index. A name that ends in a number (one to nine digits, no leading zero) is
+// placed by the hash of the text before the number plus the number, so the elements of an array (A_1,
+// A_2, ...) take neighbouring slots: filling or walking a big array then goes through the index in
+// order instead of with one cache miss per element. Any other name is placed by the hash of all of it.
+uint32_t Scope::placeOf(uview name) {
+  size_t start = name.size();
+  while (start > 0 && name[start - 1] >= u'0' && name[start - 1] <= u'9') --start;
+  const size_t digits = name.size() - start;
+  if (digits == 0 || digits > 9 || (digits > 1 && name[start] == u'0'))
+    return static_cast<uint32_t>(hashName(name) >> 32);
+  uint32_t number = 0;
+  for (size_t i = start; i < name.size(); ++i) number = number * 10 + (name[i] - u'0');
+  return static_cast<uint32_t>(hashName(name.substr(0, start)) >> 32) + number;
+}
+
+// A slot holds the name's place in its high half and the record index + 1 in its low half (0 = empty).
+// Probing compares places before names, so it reads a record only when the name is almost surely the
+// one sought, and growing the table needs no names. Probing steps by an odd stride drawn from the place:
+// neighbouring places (an array) then do not pile up into one long run the way stepping by one would,
+// where another array's elements landing in it would each walk to its end.
+static uint32_t placeOfSlot(uint64_t slot) {
+  return static_cast<uint32_t>(slot >> 32);
+}
+
+static size_t strideOf(uint32_t place) {
+  uint32_t x = place;
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  return (size_t(x) << 1) | 1;
+}
+
 size_t Scope::find(uview name) const {
   if (slots_.empty()) return npos;
+  const uint32_t place = placeOf(name);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = hashName(name) & mask;; i = (i + 1) & mask) {
-    uint32_t s = slots_[i];
+  const size_t stride = strideOf(place);
+  for (size_t i = place & mask;; i = (i + stride) & mask) {
+    const uint64_t s = slots_[i];
     if (s == 0) return npos;
-    if (records_[s - 1].name == name) return s - 1;
+    if (placeOfSlot(s) != place) continue;
+    const size_t idx = static_cast<uint32_t>(s) - 1;
+    if (records_[idx].name == name) return idx;
   }
 }
 
-void Scope::insertIndex(size_t recordIndex) {
+void Scope::insertSlot(uint64_t slot) {
+  const uint32_t place = placeOfSlot(slot);
   const size_t mask = slots_.size() - 1;
-  for (size_t i = hashName(records_[recordIndex].name) & mask;; i = (i + 1) & mask) {
+  const size_t stride = strideOf(place);
+  for (size_t i = place & mask;; i = (i + stride) & mask) {
     if (slots_[i] == 0) {
-      slots_[i] = static_cast<uint32_t>(recordIndex + 1);
+      slots_[i] = slot;
       return;
     }
   }
 }
 
+void Scope::insertIndex(size_t recordIndex) {
+  insertSlot(uint64_t(placeOf(records_[recordIndex].name)) << 32 | static_cast<uint32_t>(recordIndex + 1));
+}
+
 void Scope::grow() {
-  size_t cap = slots_.empty() ? 16 : slots_.size() * 2;
-  slots_.assign(cap, 0);
-  for (size_t i = 0; i < records_.size(); ++i) insertIndex(i);
+  std::vector<uint64_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
+  for (uint64_t s : old)
+    if (s != 0) insertSlot(s);
 }
 
 size_t Scope::append(VarRecord record) {
   records_.push_back(std::move(record));
-  if ((records_.size() + 1) * 2 > slots_.size()) {
-    grow();
-  } else {
-    insertIndex(records_.size() - 1);
-  }
+  if ((records_.size() + 1) * 2 > slots_.size()) grow();
+  insertIndex(records_.size() - 1);
   return records_.size() - 1;
 }
 
@@ -53,12 +96,34 @@ void Scope::erase(size_t index) {
   reindex();
 }
 
-void Scope::reindex() {
-  std::fill(slots_.begin(), slots_.end(), 0);
-  if ((records_.size() + 1) * 2 > slots_.size()) {
-    grow();
-    return;
+void Scope::eraseMany(std::vector<size_t> indices) {
+  std::sort(indices.begin(), indices.end());
+  indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+  while (!indices.empty() && indices.back() >= records_.size()) indices.pop_back();
+  if (indices.empty()) return;
+  size_t out = indices.front();
+  size_t next = 0;
+  for (size_t in = indices.front(); in < records_.size(); ++in) {
+    if (next < indices.size() && indices[next] == in) {
+      ++next;
+      continue;
+    }
+    records_[out++] = std::move(records_[in]);
   }
+  records_.resize(out);
+  // A scope that held a big array gives its memory back once most of it is gone.
+  if (records_.capacity() > 64 && records_.size() < records_.capacity() / 4) records_.shrink_to_fit();
+  rebuildIndex();
+}
+
+void Scope::reindex() {
+  rebuildIndex();
+}
+
+void Scope::rebuildIndex() {
+  size_t cap = 16;
+  while ((records_.size() + 1) * 2 > cap) cap *= 2;
+  slots_.assign(cap, 0);
   for (size_t i = 0; i < records_.size(); ++i) insertIndex(i);
 }
 

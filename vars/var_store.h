@@ -32,15 +32,21 @@ class Scope {
   size_t find(uview upperName) const;
   size_t append(VarRecord record);
   void erase(size_t index);  // moves later records down and re-indexes
+  // Removes the records at the given positions (any order, repeats allowed) in one pass and re-indexes
+  // once, so that removing many records costs as much as removing one.
+  void eraseMany(std::vector<size_t> indices);
   void reindex();
   void clear();
 
  private:
   static uint64_t hashName(uview name);
+  static uint32_t placeOf(uview name);
   void insertIndex(size_t recordIndex);
+  void insertSlot(uint64_t slot);
   void grow();
+  void rebuildIndex();
   std::vector<VarRecord> records_;
-  std::vector<uint32_t> slots_;  // record index + 1; 0 = empty
+  std::vector<uint64_t> slots_;  // name's place << 32 | record index + 1; 0 = empty
 };
 
 struct ArrayTag {
