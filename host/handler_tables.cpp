@@ -2,6 +2,9 @@
 
 #include "system/file_handlers.h"
 
+namespace cx::interp {
+std::span<const HandlerEntry> macroHandlers();
+}
 namespace cx::vars {
 std::span<const interp::HandlerEntry> letHandlers();
 std::span<const interp::HandlerEntry> arithmeticHandlers();
@@ -12,6 +15,9 @@ std::span<const interp::HandlerEntry> formatHandlers();
 std::span<const interp::HandlerEntry> arrayHandlers();
 std::span<const interp::HandlerEntry> variableHandlers();
 }  // namespace cx::vars
+namespace cx::desktop {
+std::span<const interp::HandlerEntry> waitHandlers();
+}
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
 std::span<const interp::HandlerEntry> timerHandlers();
@@ -20,6 +26,7 @@ std::span<const interp::HandlerEntry> timerHandlers();
 namespace cx::host {
 
 void registerAllHandlers(interp::HandlerRegistry& registry) {
+  registry.add(interp::macroHandlers());
   registry.add(vars::letHandlers());
   registry.add(vars::arithmeticHandlers());
   registry.add(vars::dateHandlers());
@@ -31,6 +38,7 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(system::fileTextHandlers());
   registry.add(system::fileCommandHandlers());
   registry.add(system::folderHandlers());
+  registry.add(desktop::waitHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

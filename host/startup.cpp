@@ -2,7 +2,9 @@
 
 #include "host/ExeMod.h"
 #include "host/compile_mode.h"
+#include "core/paths.h"
 #include "host/handler_tables.h"
+#include "host/host_events.h"
 #include "host/main_form.h"
 #include "host/option_block.h"
 #include "host/script_cipher.h"
@@ -11,10 +13,17 @@
 
 namespace cx::host {
 
-// Arguments after the script file, as one parameter text: "/A=1 /B=2" gives "A=1 /B=2".
+// Arguments after the script file, as one parameter text: "/A=1 /B=2" gives "A=1 /B=2". The
+// runtime's own switches are not parameters.
 static ustr parameterTextFromArgs(const std::vector<ustr>& args, size_t from) {
+  static const char16_t* const kSwitches[] = {u"/HIDE",      u"-HIDE",          u"-NOSYSTRAY",   u"/NOSYSTRAY",
+                                              u"-NOSTOPKEY", u"/NOSTOPKEY",     u"-PAUSE_OPTIONS",
+                                              u"-KEEPLOGOPEN", u"/KEEPLOGOPEN"};
   ustr text;
   for (size_t i = from; i < args.size(); ++i) {
+    bool isSwitch = false;
+    for (const char16_t* sw : kSwitches) isSwitch = isSwitch || args[i] == sw;
+    if (isSwitch) continue;
     if (!text.empty()) text.push_back(u' ');
     text += args[i];
   }
@@ -35,9 +44,31 @@ int startProgram(platform::Platform& os, MainForm& form) {
   rt.runner = &interpreter;
 
   ExeMod exe(*os.files, rt.exePath);
-  if (hasSwitch(rt.commandLine, u"/HIDE", u"-HIDE")) form.hide();
-
   if (auto block = exe.extractBlock(kBlockCommandLine)) rt.rawEmbeddedOptions = decodeOptionBlock(*block);
+
+  MainFormSetup setup;
+  const ustr& cl = rt.commandLine;
+  const ustr& opts = rt.rawEmbeddedOptions;
+  setup.trayIcon = !hasSwitch(cl, u"-NOSYSTRAY", u"/NOSYSTRAY") && !hasSwitch(opts, u"-NOSYSTRAY", u"/NOSYSTRAY");
+  setup.hotKeys = !hasSwitch(cl, u"-NOSTOPKEY", u"/NOSTOPKEY") && !hasSwitch(opts, u"-NOSTOPKEY", u"/NOSTOPKEY");
+  setup.trayHint = hasSwitch(opts, u"-NOSTOPKEY", u"/NOSTOPKEY") ? u"Tarvane" : u"Shift+Esc To Stop";
+  setup.exeFolder = extractFileDir(rt.exePath);
+  setup.onStop = [&rt] { rt.requestStop(); };
+  setup.onPause = [&rt] { rt.pauseFlag = !rt.pauseFlag; };
+  form.setup(setup);
+  os.dialogs->setCancelCheck([&rt] { return rt.stopFlag; });
+  struct CancelCheckOff {
+    platform::Dialogs* d;
+    ~CancelCheckOff() { d->setCancelCheck(nullptr); }
+  } cancelOff{os.dialogs};
+  HostController host(rt, form);
+  rt.host = &host;
+  struct Shutdown {
+    MainForm& f;
+    ~Shutdown() { f.shutdown(); }
+  } shutdown{form};
+
+  if (hasSwitch(rt.commandLine, u"/HIDE", u"-HIDE")) form.hide();
   if (hasSwitch(rt.rawEmbeddedOptions, u"-HIDE", u"/HIDE")) {
     form.hide();
     form.hideOnActivate();

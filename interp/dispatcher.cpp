@@ -39,18 +39,38 @@ void Run::dispatch(Code code, const ustr& line) {
     if (!nest.empty()) nest.back().returnLabel = vars::resolveParam(ctx, params);
   } else if (code.is(u"ATH")) {
     if (countCommas(params) < 2) missingParameters(ctx);
-  } else if (startsWithWord(line, u"ENDWHILE") || code.is(u"WHI") || code.is(u"GOT") || code.is(u"UNT") ||
-             code.is(u"DIA") || code.is(u"IFN") || code.is(u"IFW") || code.is(u"IFE") || code.is(u"IFD") ||
-             code.is(u"IFC") || code.is(u"IF>") || code.is(u"ELS") || code.is(u"GOS") || code.is(u"SRT") ||
-             code.is(u"VBS")) {
+  } else if (startsWithWord(line, u"ENDWHILE")) {
+    endWhileLine();
+  } else if (code.is(u"WHI")) {
+    whileLine(params);
+  } else if (code.is(u"GOT")) {
+    gotoLine(params);
+  } else if (code.is(u"UNT")) {
+    untilLine(params);
+  } else if (code.is(u"DIA")) {
+  } else if (code.is(u"IFN") || code.is(u"IFW") || code.is(u"IFE") || code.is(u"IFD") || code.is(u"IFC") ||
+             code.is(u"IF>")) {
+    runIf(code, line);
+  } else if (code.is(u"ELS")) {
+    elseReached();
+  } else if (code.is(u"GOS")) {
+    gosub(params);
   } else if (code.is(u"END")) {
+    if (!startsWithWord(line, u"ENDIF") && !startsWithWord(line, u"ENDDIA")) endReached(params);
+  } else if (code.is(u"SRT")) {
+    srtReached(params);
+  } else if (code.is(u"VBS")) {
   } else if (code.is(u"EXP") || code.is(u"L2V")) {
-    if (countCommas(params) < 1) missingParameters(ctx);
+    if (countCommas(params) < 1) {
+      missingParameters(ctx);
+    } else if (code.is(u"L2V")) {
+      labelToVar(params);
+    } else {
+      exportHex(params);
+    }
   } else {
     callHandler(code, params);
   }
-
-  if (ctx.errorFlag) ctx.errorFlag = 0;
 }
 
 void Run::callHandler(Code code, uview params) {

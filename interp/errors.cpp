@@ -1,5 +1,6 @@
 #include "interp/errors.h"
 
+#include "interp/log.h"
 #include "interp/run_context.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
@@ -28,6 +29,8 @@ void performError(RunContext& ctx, uview message) {
   }
   vars::putVariable(ctx, u"LAST_ERROR", message);
   vars::putVariable(ctx, u"LAST_ERROR_LINE", line);
+  // Errors are logged whatever the log level, whenever the run has a log file.
+  writeLogLine(ctx, u"Error In Line: " + line + suffix + u" - " + ustr(message));
   ctx.errorFlag = 1;
 }
 

@@ -6,6 +6,7 @@
 #include "interp/handlers.h"
 #include "interp/errors.h"
 #include "interp/line_anatomy.h"
+#include "interp/log.h"
 #include "interp/script_text.h"
 #include "interp/wait.h"
 #include "vars/numconv.h"
@@ -25,10 +26,12 @@ bool beginsWithLineComment(uview line) {
 }  // namespace
 
 ustr Interpreter::run(RunRequest& req) {
+  // A full run owns a context of its own; nested runs (event handlers) share the caller's.
+  std::unique_ptr<RunContext> owned;
   RunContext* ctxp = req.context;
   if (!req.nested || !ctxp) {
-    last_ = std::make_unique<RunContext>(rt_);
-    ctxp = last_.get();
+    owned = std::make_unique<RunContext>(rt_);
+    ctxp = owned.get();
   }
   RunContext& ctx = *ctxp;
   const bool full = !req.nested;
@@ -59,7 +62,9 @@ ustr Interpreter::run(RunRequest& req) {
     }
   }
 
-  if (full) rt_.stopFlag = false;
+  // Only the top-level run starts with a clear stop flag: a Macro started after a stop request must
+  // not lose it.
+  if (req.topLevel) rt_.stopFlag = false;
   rt_.pauseFlag = false;
   if (full) {
     ctx.startTime = os.clock->now();
@@ -76,12 +81,27 @@ ustr Interpreter::run(RunRequest& req) {
     }
   }
 
+  // The start and finish lines name the stored executable or the script file.
+  const bool logRun = ctx.logLevel != u"0" &&
+                      (req.source == RunRequest::Source::StoredScript || vars::resolveParam(ctx, u"%_WRITE_LOG_FILE%") != u"0");
+  const ustr what = req.source == RunRequest::Source::StoredScript ? u" : " + rt_.exePath
+                    : req.source == RunRequest::Source::File       ? u" : " + req.path
+                                                                    : ustr();
+  if (logRun) writeLogLine(ctx, u"Started Macro" + what);
+  if (req.topLevel && rt_.host) rt_.host->topLevelRunStarted();
+
   Run* outer = ctx.currentRun;
   ctx.currentRun = &run;
+  if (!req.startSub.empty()) run.gosub(req.startSub, false);
   run.cycle();
   ctx.currentRun = outer;
 
-  return vars::resolveParam(ctx, u"%MACRO_RESULT%");
+  if (full && rt_.host) rt_.host->fullRunFinished();
+  if (logRun) writeLogLine(ctx, u"Finished Macro" + what);
+  if (full) closeLog(ctx);
+  ustr result = vars::resolveParam(ctx, u"%MACRO_RESULT%");
+  if (owned) last_ = std::move(owned);
+  return result;
 }
 
 void Run::cycle() {
@@ -89,8 +109,9 @@ void Run::cycle() {
   auto& os = rt.os;
   while (pos < lines.size() && !rt.stopFlag) {
     os.pump->lineTick();
+    if (rt.pauseFlag && rt.host) rt.host->pauseCheck(ctx.logFileName);
 
-    ustr line = lines[pos];
+    const size_t index = pos;
     ++pos;
     if (!ctx.includes.empty()) {
       const IncludeEntry& top = ctx.includes.back();
@@ -99,6 +120,10 @@ void Run::cycle() {
     ctx.lineNo = static_cast<int>(pos);
     if (rt.stopFlag) break;
 
+    const bool logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
+    if (logging) writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
+                                       ustr(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
+
     int32_t delay = vars::MyStrToInt(vars::resolveParam(ctx, u"STEP_DELAY"));
     if (delay != 0) {
       CXWait(ctx, delay);
@@ -106,15 +131,17 @@ void Run::cycle() {
       if (rt.stopFlag) break;
     }
 
-    Code code = rawCode(line);
-    line = stripInlineComments(line);
-    if (opensBlockComment(line)) pos = skipBlockForward(lines, pos - 1);
-    if (code[0] == u'/' && code[1] == u'/') {
+    const LineInfo& li = info(index);
+    const Code raw = li.raw;
+    const Code code = li.refined;
+    const ustr line = li.stripped;  // a copy: Include may change the line list
+    if (li.opensBlock) pos = skipBlockForward(lines, index);
+    if (raw[0] == u'/' && raw[1] == u'/') {
       // Consecutive "//" lines are passed over in one step, but never the last line of the script.
       while (pos + 1 < lines.size() && beginsWithLineComment(lines[pos])) ++pos;
     }
 
-    code = refineCode(code, line);
+    if (raw.is(u"INC")) include(line);
     if (code.is(u"EXI")) {
       uview p = splitLine(line).params;
       rt.exitCode = vars::MyStrToInt(vars::resolveParam(ctx, p));
@@ -123,7 +150,19 @@ void Run::cycle() {
     if (ctx.stopRequest) break;
 
     dispatch(code, line);
+    afterLine();
+
+    if (logging) writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
+                                       ustr(skipLeadingBlanks(vars::resolveParam(ctx, line))));
+    if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
   }
+}
+
+// After a line: a reported error calls the ONERROR subroutine.
+void Run::afterLine() {
+  if (!ctx.errorFlag) return;
+  ctx.errorFlag = 0;
+  if (vars::switchDefined(ctx, u"%ONERROR%")) gosub(vars::resolveParam(ctx, u"%ONERROR%"), false);
 }
 
 void ExecProcByName(RunContext& ctx, std::string_view handlerName, uview params) {

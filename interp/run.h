@@ -2,6 +2,7 @@
 // script exits, or a stop is requested.
 #pragma once
 #include <memory>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,16 @@ struct NestEntry {
   ustr returnLabel;
 };
 
+// What the run knows about one line without running it; computed once per line and kept until the
+// line list changes (Include).
+struct LineInfo {
+  bool ready = false;
+  Code raw;            // from the line as written
+  Code refined;        // after comments are stripped and the keyword table applied
+  bool opensBlock = false;
+  ustr stripped;       // the line without inline comments
+};
+
 class Run {
  public:
   Run(RunContext& ctx, RunRequest& req) : ctx(ctx), req(req) {}
@@ -52,10 +63,44 @@ class Run {
   std::vector<NestEntry> nest;
 
   void cycle();
+  // Calls a subroutine as Gosub does: name[,argument,...]. Used by Gosub, If jumps, ONERROR and
+  // the start subroutine.
+  void gosub(uview params, bool resolveName = true);
+
+  const LineInfo& info(size_t index);
+  // Replaces line at by the given lines (Include).
+  void replaceLine(size_t at, std::vector<ustr> inserted);
 
  private:
   void dispatch(Code code, const ustr& line);
   void callHandler(Code code, uview params);
+  void afterLine();
+
+  // Control flow.
+  void runIf(Code code, const ustr& line);
+  void ifEngine(uview params, bool negated, size_t ifIndex);
+  void jumpToLabelOrCall(const ustr& label, size_t ifIndex);
+  void skipToElseOrEndIf();
+  void elseReached();
+  void whileLine(uview params);
+  void endWhileLine();
+  void untilLine(uview params);
+  void gotoLine(uview params);
+  void srtReached(uview params);
+  void endReached(uview params);
+  void include(const ustr& line);
+  void labelToVar(uview params);
+  void exportHex(uview params);
+
+  // Searches, passing over block comments; cached until the line list changes.
+  size_t findLabel(uview name, bool trimLineLabel);
+  size_t findSubroutine(uview name, bool trimmed);
+  size_t nextLine(size_t i);  // i, or the line after a block comment that opens at i
+  void invalidate();
+
+  std::vector<LineInfo> infos_;
+  struct SearchCache;
+  std::shared_ptr<SearchCache> cache_;
 };
 
 class Interpreter : public ScriptRunner {

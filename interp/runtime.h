@@ -10,6 +10,16 @@
 namespace cx::interp {
 
 class HandlerRegistry;
+
+// What the host does around runs: the pause prompt, the tray animation, hiding the main window.
+class HostEvents {
+ public:
+  virtual ~HostEvents() = default;
+  // Called before a line while the pause flag is set; returns when the pause ends or a stop is asked.
+  virtual void pauseCheck(uview logFileName) = 0;
+  virtual void topLevelRunStarted() = 0;
+  virtual void fullRunFinished() = 0;
+};
 class ScriptRunner;
 struct RunRequest;
 
@@ -20,6 +30,7 @@ class Runtime {
   platform::Platform& os;
   const HandlerRegistry* handlers = nullptr;
   ScriptRunner* runner = nullptr;
+  HostEvents* host = nullptr;
 
   // Process stop flag: set by the stop key, an Abort answer or closing the main window; cleared when a
   // full run starts. Every wait and every loop tests it.

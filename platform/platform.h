@@ -54,7 +54,20 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual int messageDlg(uview text, int kind, unsigned buttons) = 0;
+  // Checked while a box is open: when it returns true the box closes with its cancelling answer
+  // (the stop key must end a script even while a box waits for an answer).
+  void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
   virtual void setBusyCursor(bool busy) = 0;
+
+ protected:
+  std::function<bool()> cancelCheck_;
+};
+
+// A file opened for appending; closed when released.
+class AppendFile {
+ public:
+  virtual ~AppendFile() = default;
+  virtual bool write(const Bytes& bytes) = 0;
 };
 
 class FileSystem {
@@ -71,6 +84,9 @@ class FileSystem {
   virtual bool setCurrentDir(uview path) = 0;
   // A new empty file in the temporary folder whose name starts with prefix; empty on failure.
   virtual ustr makeTempFile(uview prefix) = 0;
+  // Opens a file for appending, creating it when missing; others may read it meanwhile, nobody may
+  // write it. nullptr when it cannot be opened.
+  virtual std::unique_ptr<AppendFile> openAppend(uview path) = 0;
 };
 
 // The process: its own file, its command line.
@@ -108,6 +124,7 @@ class Programs {
 };
 
 class FileOps;
+class WindowSystem;
 class Locale;
 class SystemInfo;
 
@@ -123,6 +140,7 @@ struct Platform {
   Locale* locale = nullptr;
   SystemInfo* system = nullptr;
   FileOps* fileOps = nullptr;
+  WindowSystem* windows = nullptr;
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.

@@ -32,6 +32,29 @@ bool FakeFiles::folderExists(uview path) {
   return false;
 }
 
+namespace {
+class FakeAppendFile : public AppendFile {
+ public:
+  FakeAppendFile(FakeFiles& files, ustr key) : files_(files), key_(std::move(key)) {}
+  bool write(const Bytes& bytes) override {
+    files_.files[key_] += bytes;
+    return true;
+  }
+
+ private:
+  FakeFiles& files_;
+  ustr key_;
+};
+}  // namespace
+
+std::unique_ptr<AppendFile> FakeFiles::openAppend(uview path) {
+  if (!folderExists(extractFileDir(fullPath(path)))) return nullptr;
+  ustr k = key(path);
+  files[k];
+  ++appendOpens;
+  return std::make_unique<FakeAppendFile>(*this, k);
+}
+
 ustr FakeFiles::makeTempFile(uview prefix) {
   ustr name = u"C:\\TEMP\\" + ustr(prefix) + toDecimal(++tempCounter) + u".tmp";
   files[upperAscii(name)] = Bytes();

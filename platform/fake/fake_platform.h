@@ -3,9 +3,11 @@
 #pragma once
 #include <map>
 
+#include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
+#include "platform/windows.h"
 
 namespace cx::platform::fake {
 
@@ -72,11 +74,13 @@ class FakeFiles : public FileSystem {
     return true;
   }
   ustr makeTempFile(uview prefix) override;
+  std::unique_ptr<AppendFile> openAppend(uview path) override;
 
   std::map<ustr, Bytes> files;  // by full path, folded to upper case
   std::vector<ustr> folders = {u"C:\\", u"C:\\WORK", u"C:\\TOOLS"};
   ustr cwd = u"C:\\work";
   int tempCounter = 0;
+  int appendOpens = 0;
 
  private:
   ustr key(uview path);
@@ -145,6 +149,52 @@ class FakeSystemInfo : public SystemInfo {
   uint32_t seed = 12345;
 };
 
+// A desktop described by the test: windows in enumeration order, each with its parent (0 = top level).
+class FakeWindows : public WindowSystem {
+ public:
+  struct Window {
+    WindowHandle handle;
+    WindowHandle parent;
+    ustr title;
+    ustr className;
+    bool visible = true;
+  };
+  std::vector<WindowHandle> topLevelWindows() override {
+    std::vector<WindowHandle> out;
+    for (auto& w : windows)
+      if (w.parent == 0) out.push_back(w.handle);
+    return out;
+  }
+  std::vector<WindowHandle> descendants(WindowHandle h) override {
+    std::vector<WindowHandle> out;
+    for (auto& w : windows)
+      if (w.parent == h) {
+        out.push_back(w.handle);
+        auto sub = descendants(w.handle);
+        out.insert(out.end(), sub.begin(), sub.end());
+      }
+    return out;
+  }
+  ustr title(WindowHandle h) override { return find(h) ? find(h)->title.substr(0, 254) : ustr(); }
+  ustr className(WindowHandle h) override { return find(h) ? find(h)->className : ustr(); }
+  bool isVisible(WindowHandle h) override { return find(h) && find(h)->visible; }
+  WindowHandle parent(WindowHandle h) override { return find(h) ? find(h)->parent : 0; }
+  WindowHandle findTopLevel(uview t) override {
+    for (auto& w : windows)
+      if (w.parent == 0 && equalsNoCaseAscii(w.title, t)) return w.handle;
+    return 0;
+  }
+  bool isWindow(WindowHandle h) override { return find(h) != nullptr; }
+  std::vector<Window> windows;
+
+ private:
+  Window* find(WindowHandle h) {
+    for (auto& w : windows)
+      if (w.handle == h) return &w;
+    return nullptr;
+  }
+};
+
 // A complete fake platform.
 struct FakePlatform {
   FakeConsole console;
@@ -157,8 +207,9 @@ struct FakePlatform {
   FakePrograms programs;
   FakeLocale locale;
   FakeSystemInfo system;
-  Platform platform{&console,   &clock,    &pump,    &dialogs, &files, &process,
-                    &resources, &programs, &locale, &system};
+  FakeWindows windows;
+  Platform platform{&console, &clock,    &pump,   &dialogs, &files,           &process, &resources,
+                    &programs, &locale, &system, &systemFileOps(), &windows};
 };
 
 }  // namespace cx::platform::fake

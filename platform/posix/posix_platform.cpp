@@ -16,6 +16,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
+#include "platform/windows.h"
 #include "platform/posix/posix_paths.h"
 
 namespace cx::platform {
@@ -89,8 +90,34 @@ class PosixDialogs : public Dialogs {
   void setBusyCursor(bool) override {}
 };
 
+class PosixAppendFile : public AppendFile {
+ public:
+  explicit PosixAppendFile(int fd) : fd_(fd) {}
+  ~PosixAppendFile() override { ::close(fd_); }
+  bool write(const Bytes& bytes) override {
+    size_t off = 0;
+    while (off < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + off, bytes.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      off += size_t(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+};
+
 class PosixFiles : public FileSystem {
  public:
+  std::unique_ptr<AppendFile> openAppend(uview path) override {
+    int fd = ::open(nativePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixAppendFile>(fd);
+  }
   std::optional<Bytes> readAll(uview path) override {
     std::ifstream f(nativePath(path), std::ios::binary);
     if (!f) return std::nullopt;
@@ -203,7 +230,7 @@ Platform& systemPlatform() {
   static PosixResources resources;
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
-                    &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps()};
+                    &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows()};
   return p;
 }
 

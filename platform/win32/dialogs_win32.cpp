@@ -37,14 +37,22 @@ const Layout kLayouts[] = {
 thread_local const std::vector<const ButtonSpec*>* tRelabel = nullptr;
 thread_local const Layout* tLayout = nullptr;
 thread_local HHOOK tHook = nullptr;
+thread_local HWND tBox = nullptr;
+thread_local const std::function<bool()>* tCancel = nullptr;
 
 LRESULT CALLBACK relabelHook(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE && !tBox) tBox = reinterpret_cast<HWND>(wp);
   if (code == HCBT_ACTIVATE && tRelabel && tLayout) {
     HWND box = reinterpret_cast<HWND>(wp);
     for (size_t i = 0; i < tRelabel->size() && i < 3; ++i) SetDlgItemTextW(box, tLayout->ids[i], (*tRelabel)[i]->label);
     tRelabel = nullptr;
   }
   return CallNextHookEx(tHook, code, wp, lp);
+}
+
+// Runs inside the box's own message loop.
+void CALLBACK cancelTimer(HWND, UINT, UINT_PTR, DWORD) {
+  if (tBox && tCancel && *tCancel && (*tCancel)()) EndDialog(tBox, IDCANCEL);
 }
 
 UINT iconFor(int kind) {
@@ -70,12 +78,18 @@ int WinDialogs::messageDlg(uview text, int kind, unsigned buttons) {
   HWND previous = GetForegroundWindow();
   tRelabel = &wanted;
   tLayout = &layout;
+  tBox = nullptr;
+  tCancel = &cancelCheck_;
   tHook = SetWindowsHookExW(WH_CBT, relabelHook, nullptr, GetCurrentThreadId());
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, cancelTimer);
   ustr body(text);
   ustr caption = u"Tarvane";
-  int id = MessageBoxW(nullptr, W(body), W(caption), layout.type | iconFor(kind) | MB_TOPMOST | MB_SETFOREGROUND | MB_TASKMODAL);
+  int id = MessageBoxW(nullptr, W(body), W(caption), layout.type | iconFor(kind) | MB_TOPMOST | MB_SETFOREGROUND);
+  KillTimer(nullptr, timer);
   if (tHook) UnhookWindowsHookEx(tHook);
   tHook = nullptr;
+  tBox = nullptr;
+  tCancel = nullptr;
   tRelabel = nullptr;
   tLayout = nullptr;
   if (previous) SetForegroundWindow(previous);

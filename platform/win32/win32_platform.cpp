@@ -10,6 +10,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
+#include "platform/windows.h"
 #include "platform/win32/win32_dialogs.h"
 #include "platform/win32/win32_util.h"
 
@@ -107,8 +108,32 @@ class WinPump : public MessagePump {
   }
 };
 
+class WinAppendFile : public AppendFile {
+ public:
+  explicit WinAppendFile(HANDLE h) : h_(h) {}
+  ~WinAppendFile() override { CloseHandle(h_); }
+  bool write(const Bytes& bytes) override {
+    size_t off = 0;
+    while (off < bytes.size()) {
+      DWORD done = 0;
+      if (!WriteFile(h_, bytes.data() + off, DWORD(bytes.size() - off), &done, nullptr) || done == 0) return false;
+      off += done;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE h_;
+};
+
 class WinFiles : public FileSystem {
  public:
+  std::unique_ptr<AppendFile> openAppend(uview path) override {
+    ustr p(path);
+    HANDLE h = CreateFileW(W(p), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<WinAppendFile>(h);
+  }
   std::optional<Bytes> readAll(uview path) override {
     ustr p(path);
     HANDLE h = CreateFileW(W(p), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -245,7 +270,7 @@ Platform& systemPlatform() {
   static WinProcess process;
   static Programs* programs = new WinPrograms();
   static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
-                    &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps()};
+                    &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows()};
   return p;
 }
 

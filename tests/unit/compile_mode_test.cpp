@@ -177,8 +177,14 @@ TEST_F(CompileFixture, IconIsCheckedAndTheBlocksSurviveTheReplacement) {
 
 namespace {
 struct NoForm : MainForm {
+  void setup(const MainFormSetup& s) override { given = s; }
   void hide() override { ++hides; }
   void hideOnActivate() override { onActivate = true; }
+  void startTrayAnimation() override { animating = true; }
+  uint32_t idleTicks(int) override { return 0; }
+  void shutdown() override {}
+  MainFormSetup given;
+  bool animating = false;
   int hides = 0;
   bool onActivate = false;
 };
@@ -194,6 +200,11 @@ TEST_F(CompileFixture, StartRoutineRunsTheStoredScriptWithItsOptions) {
   EXPECT_EQ(startProgram(fp.platform, form), 1);
   EXPECT_EQ(fp.console.out, u"1,two words,A=1 /B=two words");
   EXPECT_TRUE(form.onActivate);
+  // -NOSTOPKEY in the options: no hot keys, and the tray hint is the product name.
+  EXPECT_FALSE(form.given.hotKeys);
+  EXPECT_TRUE(form.given.trayIcon);
+  EXPECT_EQ(form.given.trayHint, u"Tarvane");
+  EXPECT_TRUE(form.animating);
 }
 
 TEST_F(CompileFixture, StartRoutineRunsAScriptFileNamedOnTheCommandLine) {

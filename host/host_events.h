@@ -1,0 +1,20 @@
+// What the host does around runs: the pause prompt and wait, the tray animation, hiding the window.
+#pragma once
+#include "host/main_form.h"
+#include "interp/runtime.h"
+
+namespace cx::host {
+
+class HostController : public interp::HostEvents {
+ public:
+  HostController(interp::Runtime& rt, MainForm& form) : rt_(rt), form_(form) {}
+  void pauseCheck(uview logFileName) override;
+  void topLevelRunStarted() override { form_.startTrayAnimation(); }
+  void fullRunFinished() override { form_.hide(); }
+
+ private:
+  interp::Runtime& rt_;
+  MainForm& form_;
+};
+
+}  // namespace cx::host

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The stop and pause keys under Wine, pressed by a second process: Shift+Esc ends a wait and an open
+# message box within a second, Pause holds the script until pressed again, -NOSTOPKEY leaves the keys
+# alone, and a close message to the main window stops the script.
+# Runs inside a Wine session (scripts/wine-env.sh started).
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+wine=${WINE64:-/usr/lib/wine/wine64}
+exe="$root/build/win64/corvex.exe"
+tool="$root/build/win64/corvex_testtool.exe"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pass=0
+fail=0
+check() {
+  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL stop keys: $1"; fi
+}
+
+# start NAME SCRIPT-TEXT [ARGS...]: runs the script in the background, output in $work/NAME.out.
+start() {
+  local name=$1 text=$2
+  shift 2
+  printf '%b' "$text" >"$work/$name.scp"
+  timeout 60 "$wine" "$exe" "$work/$name.scp" "$@" >"$work/$name.out" 2>/dev/null &
+  pid=$!
+  for _ in $(seq 1 200); do
+    grep -q ready "$work/$name.out" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+# ended_within SECONDS: the background run has ended within that time.
+ended_within() {
+  local limit=$1 t=0
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    t=$((t + 1))
+    if [ "$t" -ge $((limit * 10)) ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; return 1; fi
+  done
+  wait "$pid" 2>/dev/null
+  return 0
+}
+
+start wait 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
+sleep 0.3
+"$wine" "$tool" keys stop
+check "Shift+Esc ends a wait within a second" "ended_within 2"
+check "the line after the wait does not run" "! grep -q after '$work/wait.out'"
+
+start box 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
+"$wine" "$tool" wait Tarvane 10000
+check "an error box is open" "[ \$? = 0 ] && kill -0 $pid"
+"$wine" "$tool" keys stop
+# Under Wine the box takes about two seconds to see the key; the wait above takes well under one.
+check "Shift+Esc ends the script while a message box is open" "ended_within 4"
+check "nothing runs after the box" "! grep -q after '$work/box.out'"
+
+start pause 'SOWriteLn>ready\r\nLet>i=0\r\nWhile>i<30\r\nLet>i=i+1\r\nSOWriteLn>%i%\r\nWait>0.1\r\nEndWhile\r\nSOWriteLn>done\r\n'
+sleep 0.5
+"$wine" "$tool" keys pause
+sleep 0.5
+n1=$(wc -l <"$work/pause.out")
+sleep 1
+n2=$(wc -l <"$work/pause.out")
+check "Pause holds the script" "[ $n1 = $n2 ]"
+"$wine" "$tool" keys pause
+check "Pause again lets it finish" "ended_within 10 && grep -q done '$work/pause.out'"
+
+start nostop 'SOWriteLn>ready\r\nWait>1.5\r\nSOWriteLn>after\r\n' -NOSTOPKEY
+sleep 0.3
+"$wine" "$tool" keys stop
+check "-NOSTOPKEY: Shift+Esc has no effect" "ended_within 10 && grep -q after '$work/nostop.out'"
+
+start close 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
+sleep 0.3
+"$wine" "$tool" close "Shift+Esc To Stop"
+check "a close message stops the script" "ended_within 2 && ! grep -q after '$work/close.out'"
+
+echo "stop key tests: $pass passed, $fail failed"
+[ "$fail" = 0 ]
