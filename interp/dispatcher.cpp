@@ -29,7 +29,8 @@ void Run::dispatch(Code code, const ustr& line) {
 
   // Keep CWD equal to the current directory whenever a command starts.
   ustr cwd = ctx.os().files->currentDir();
-  if (vars::resolveParam(ctx, u"%CWD%") != cwd) vars::putVariable(ctx, u"CWD", cwd);
+  const ustr* known = vars::findVariable(ctx, u"CWD");
+  if (!known || *known != cwd) vars::putVariable(ctx, u"CWD", cwd);
 
   // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
   if (code.is(u"GTR") || code.is(u"VBR") || code.is(u"VBE") || code.is(u"RDA")) {

@@ -124,7 +124,11 @@ void Run::cycle() {
     if (logging) writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
                                        ustr(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
 
-    int32_t delay = vars::MyStrToInt(vars::resolveParam(ctx, u"STEP_DELAY"));
+    // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
+    const ustr* stepDelay = ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, u"STEP_DELAY");
+    ustr fromCommandLine;
+    if (!stepDelay && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine)) stepDelay = &fromCommandLine;
+    int32_t delay = stepDelay ? vars::MyStrToInt(*stepDelay) : 0;
     if (delay != 0) {
       CXWait(ctx, delay);
       // A stop requested during the delay stops before the line runs.

@@ -160,6 +160,18 @@ bool commandLineValue(RunContext& ctx, uview name, ustr& value) {
   return false;
 }
 
+const ustr* findVariable(RunContext& ctx, uview upperName) {
+  VarStore& store = ctx.vars;
+  const ustr* lv = store.fixed(frLocalVars);
+  size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  for (size_t s = start + 1; s-- > 0;) {
+    const Scope& scope = store.scopes()[s];
+    size_t idx = scope.find(upperName);
+    if (idx != Scope::npos) return &scope[idx].value;
+  }
+  return nullptr;
+}
+
 ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve) {
   found = false;
   return resolveFound(ctx, text, found, reresolve, 0);

@@ -35,6 +35,10 @@ std::vector<ustr> splitList(uview text);
 // The value of a parameter: bare variable names, %name% references, /NAME=VALUE command-line
 // parameters and braced expressions.
 ustr resolveParam(RunContext& ctx, uview text, bool reresolve = true);
+// The record a bare variable name reaches, walking the scopes as resolution does; nullptr when no
+// scope holds it. upperName must be folded already. Used where the run reads its own switches before
+// every line, so that they cost one look-up per scope.
+const ustr* findVariable(RunContext& ctx, uview upperName);
 ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve = true);
 // Substitutes %name% references as expression literals (for braced expressions and conditions).
 ustr getVariablesDelimed(RunContext& ctx, uview text);

@@ -119,12 +119,30 @@ class PosixFiles : public FileSystem {
     return std::make_unique<PosixAppendFile>(fd);
   }
   std::optional<Bytes> readAll(uview path) override {
-    std::ifstream f(nativePath(path), std::ios::binary);
-    if (!f) return std::nullopt;
+    const std::string p = nativePath(path);
+    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     struct stat st;
-    if (::stat(nativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::nullopt;
-    Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return std::nullopt;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    Bytes b;
+    b.resize(st.st_size > 0 ? size_t(st.st_size) : 0);
+    size_t off = 0;
+    for (;;) {
+      if (off == b.size()) b.resize(b.size() + 65536);  // files whose size is not known ahead
+      ssize_t n = ::read(fd, b.data() + off, b.size() - off);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        return std::nullopt;
+      }
+      if (n == 0) break;
+      off += size_t(n);
+    }
+    ::close(fd);
+    b.resize(off);
     return b;
   }
   ustr writeAll(uview path, const Bytes& bytes) override {
