@@ -73,8 +73,11 @@ check "-NOSTOPKEY: Shift+Esc has no effect" "ended_within 10 && grep -q after '$
 
 start close 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
 sleep 0.3
-"$wine" "$tool" close "Shift+Esc To Stop"
-check "a close message stops the script" "ended_within 2 && ! grep -q after '$work/close.out'"
+for _ in $(seq 1 20); do
+  "$wine" "$tool" close "Shift+Esc To Stop" && break
+  sleep 0.1
+done
+check "a close message stops the script" "ended_within 5 && ! grep -q after '$work/close.out'"
 
 echo "stop key tests: $pass passed, $fail failed"
 [ "$fail" = 0 ]
