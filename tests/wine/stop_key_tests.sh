@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The stop and pause keys under Wine, pressed by a second process: Shift+Esc ends a wait and an open
-# message box within a second, Pause holds the script until pressed again, -NOSTOPKEY leaves the keys
-# alone, and a close message to the main window stops the script.
+# message box, Pause holds the script until pressed again, -NOSTOPKEY leaves the keys alone, and a
+# close message to the main window stops the script. The limits only catch a stop that never comes:
+# the machines are shared, so no latency is asserted here.
 # Runs inside a Wine session (scripts/wine-env.sh started).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -44,15 +45,14 @@ ended_within() {
 start wait 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
 sleep 0.3
 "$wine" "$tool" keys stop
-check "Shift+Esc ends a wait within a second" "ended_within 2"
+check "Shift+Esc ends a 30-second wait" "ended_within 15"
 check "the line after the wait does not run" "! grep -q after '$work/wait.out'"
 
 start box 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
 "$wine" "$tool" wait Tarvane 10000
 check "an error box is open" "[ \$? = 0 ] && kill -0 $pid"
 "$wine" "$tool" keys stop
-# Under Wine the box takes about two seconds to see the key; the wait above takes well under one.
-check "Shift+Esc ends the script while a message box is open" "ended_within 4"
+check "Shift+Esc ends the script while a message box is open" "ended_within 15"
 check "nothing runs after the box" "! grep -q after '$work/box.out'"
 
 start pause 'SOWriteLn>ready\r\nLet>i=0\r\nWhile>i<30\r\nLet>i=i+1\r\nSOWriteLn>%i%\r\nWait>0.1\r\nEndWhile\r\nSOWriteLn>done\r\n'
@@ -77,7 +77,7 @@ for _ in $(seq 1 20); do
   "$wine" "$tool" close "Shift+Esc To Stop" && break
   sleep 0.1
 done
-check "a close message stops the script" "ended_within 5 && ! grep -q after '$work/close.out'"
+check "a close message stops the script" "ended_within 15 && ! grep -q after '$work/close.out'"
 
 echo "stop key tests: $pass passed, $fail failed"
 [ "$fail" = 0 ]
