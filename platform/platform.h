@@ -127,6 +127,10 @@ class FileOps;
 class WindowSystem;
 class Locale;
 class SystemInfo;
+class Registry;
+class Environment;
+class Clipboard;
+class Processes;
 
 struct Platform {
   Console* console = nullptr;
@@ -141,6 +145,10 @@ struct Platform {
   SystemInfo* system = nullptr;
   FileOps* fileOps = nullptr;
   WindowSystem* windows = nullptr;
+  Registry* registry = nullptr;        // platform/registry.h
+  Environment* environment = nullptr;  // platform/environment.h
+  Clipboard* clipboard = nullptr;      // platform/clipboard.h
+  Processes* processes = nullptr;      // platform/processes.h
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.
