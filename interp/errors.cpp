@@ -17,6 +17,10 @@ static ustr includeSuffix(const RunContext& ctx) {
   return u" [" + top.name + u":" + toDecimal(int64_t(ctx.lineNo) - int64_t(top.start)) + u"]";
 }
 
+void reportUnsupported(RunContext& ctx, uview what) {
+  performError(ctx, ustr(what) + u" is not supported on this platform");
+}
+
 void performError(RunContext& ctx, uview message) {
   const ustr ignore = vars::switchValue(ctx, u"%IGNOREERRORS%");
   const bool onError = vars::switchDefined(ctx, u"%ONERROR%");
