@@ -41,6 +41,20 @@ ustr formatFloat(double v, char16_t decimalSep) {
   if (std::isnan(v)) return u"NAN";
   if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
   if (v == 0) return u"0";  // also the negative zero
+  // Whole numbers below 10^15 have at most 15 digits: written exactly, without the general path.
+  if (v > -1e15 && v < 1e15 && v == double(int64_t(v))) {
+    char16_t buf[24];
+    char16_t* end = buf + 24;
+    char16_t* p = end;
+    const bool negative = v < 0;
+    uint64_t m = negative ? uint64_t(-int64_t(v)) : uint64_t(v);
+    do {
+      *--p = char16_t(u'0' + m % 10);
+      m /= 10;
+    } while (m);
+    if (negative) *--p = u'-';
+    return ustr(p, size_t(end - p));
+  }
 
   // Scientific with 14 fraction digits is exactly the value rounded to 15 significant digits, and
   // the exponent it reports already accounts for a carry such as 9.999...E14 -> 1E15.
@@ -88,7 +102,26 @@ ustr formatFloat(double v, char16_t decimalSep) {
   return out;
 }
 
+// A sign and at most 15 digits: exact as a double whatever the rounding mode, and by far the most
+// common number a script handles, so it is read without the general path.
+static bool parseShortInteger(uview text, double& out) {
+  size_t i = 0;
+  const size_t n = text.size();
+  const bool negative = n > 0 && text[0] == u'-';
+  if (n > 0 && (text[0] == u'-' || text[0] == u'+')) i = 1;
+  if (i == n || n - i > 15) return false;
+  int64_t v = 0;
+  for (; i < n; ++i) {
+    const unsigned d = unsigned(text[i]) - u'0';
+    if (d > 9) return false;
+    v = v * 10 + int64_t(d);
+  }
+  out = negative ? -double(v) : double(v);
+  return true;
+}
+
 bool parseDecimal(uview text, char16_t decimalSep, double& out) {
+  if (parseShortInteger(text, out)) return true;
   // Validate the grammar ourselves so that the library's own extensions ("inf", "nan", hexadecimal
   // floats) are never accepted, and collect an ASCII copy for the conversion.
   std::string ascii;

@@ -1,4 +1,5 @@
-// The dispatcher: special codes handled by the interpreter itself, then table codes by name.
+// The dispatcher: special codes handled by the interpreter itself, then table codes by their handler.
+// What a line is is decided once (classifyLine) and kept with the line.
 #include "interp/command_table.h"
 #include "interp/errors.h"
 #include "interp/line_anatomy.h"
@@ -10,79 +11,106 @@ namespace cx::interp {
 
 namespace {
 
-int countCommas(uview text) {
-  int n = 0;
-  for (char16_t c : text)
-    if (c == u',') ++n;
-  return n;
-}
-
 void missingParameters(RunContext& ctx) { performError(ctx, u"Missing parameters in function call."); }
 
 bool startsWithWord(uview line, uview word) { return startsWithNoCaseAscii(skipLeadingBlanks(line), word); }
 
+constexpr uint64_t pk(const char16_t (&lit)[4]) { return Code(uview(lit, 3)).packed(); }
+
 }  // namespace
 
-void Run::dispatch(Code code, const ustr& line) {
-  LineParts parts = splitLine(line);
-  const uview params = parts.params;
-
-  // Keep CWD equal to the current directory whenever a command starts.
-  ustr cwd = ctx.os().files->currentDir();
-  const ustr* known = vars::findVariable(ctx, u"CWD");
-  if (!known || *known != cwd) vars::putVariable(ctx, u"CWD", cwd);
-
-  // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
-  if (code.is(u"GTR") || code.is(u"VBR") || code.is(u"VBE") || code.is(u"RDA")) {
-  } else if (code.is(u"ONE") || code.is(u"ADH")) {
-    if (countCommas(params) < 3) missingParameters(ctx);
-  } else if (code.is(u"SKI")) {
-    if (!nest.empty()) nest.back().returnLabel = vars::resolveParam(ctx, params);
-  } else if (code.is(u"ATH")) {
-    if (countCommas(params) < 2) missingParameters(ctx);
-  } else if (startsWithWord(line, u"ENDWHILE")) {
-    endWhileLine();
-  } else if (code.is(u"WHI")) {
-    whileLine(params);
-  } else if (code.is(u"GOT")) {
-    gotoLine(params);
-  } else if (code.is(u"UNT")) {
-    untilLine(params);
-  } else if (code.is(u"DIA")) {
-  } else if (code.is(u"IFN") || code.is(u"IFW") || code.is(u"IFE") || code.is(u"IFD") || code.is(u"IFC") ||
-             code.is(u"IF>")) {
-    runIf(code, line);
-  } else if (code.is(u"ELS")) {
-    elseReached();
-  } else if (code.is(u"GOS")) {
-    gosub(params);
-  } else if (code.is(u"END")) {
-    if (!startsWithWord(line, u"ENDIF") && !startsWithWord(line, u"ENDDIA")) endReached(params);
-  } else if (code.is(u"SRT")) {
-    srtReached(params);
-  } else if (code.is(u"VBS")) {
-  } else if (code.is(u"EXP") || code.is(u"L2V")) {
-    if (countCommas(params) < 1) {
-      missingParameters(ctx);
-    } else if (code.is(u"L2V")) {
-      labelToVar(params);
+void classifyLine(LineInfo& li) {
+  const uview line = li.stripped;
+  LineKind k = LineKind::Handler;
+  switch (li.refined.packed()) {
+    // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
+    case pk(u"GTR"): case pk(u"VBR"): case pk(u"VBE"): case pk(u"RDA"): case pk(u"DIA"): case pk(u"VBS"):
+      k = LineKind::Nothing;
+      break;
+    case pk(u"ONE"): case pk(u"ADH"): k = LineKind::NeedsFour; break;
+    case pk(u"SKI"): k = LineKind::ReturnLabel; break;
+    case pk(u"ATH"): k = LineKind::NeedsThree; break;
+    case pk(u"WHI"): k = LineKind::While; break;
+    case pk(u"GOT"): k = LineKind::Goto; break;
+    case pk(u"UNT"): k = LineKind::Until; break;
+    case pk(u"IFN"): case pk(u"IFW"): case pk(u"IFE"): case pk(u"IFD"): case pk(u"IFC"): case pk(u"IF>"):
+      k = LineKind::If;
+      break;
+    case pk(u"ELS"): k = LineKind::Else; break;
+    case pk(u"GOS"): k = LineKind::Gosub; break;
+    case pk(u"END"):
+      k = startsWithWord(line, u"ENDIF") || startsWithWord(line, u"ENDDIA") ? LineKind::Nothing : LineKind::End;
+      break;
+    case pk(u"SRT"): k = LineKind::Srt; break;
+    case pk(u"L2V"): k = LineKind::LabelToVar; break;
+    case pk(u"EXP"): k = LineKind::ExportHex; break;
+    default: break;
+  }
+  if (startsWithWord(line, u"ENDWHILE")) k = LineKind::EndWhile;
+  li.kind = k;
+  if (k == LineKind::Handler) {
+    auto fc = funcCodeOf(li.refined);
+    if (fc) {
+      li.command = &commandInfo(*fc);
     } else {
-      exportHex(params);
+      li.kind = LineKind::Nothing;
     }
-  } else {
-    callHandler(code, params);
   }
 }
 
-void Run::callHandler(Code code, uview params) {
-  auto fc = funcCodeOf(code);
-  if (!fc) return;
-  const CommandInfo& info = commandInfo(*fc);
-  if (countCommas(params) < info.minParams - 1) {
+void Run::dispatch(LineInfo& li) {
+  const uview params = li.params();
+
+  // Keep CWD equal to the current directory whenever a command starts.
+  const ustr cwd = ctx.os().files->recentCurrentDir();
+  const ustr* known = vars::findVariable(ctx, u"CWD");
+  if (!known || *known != cwd) vars::putVariable(ctx, u"CWD", cwd);
+
+  switch (li.kind) {
+    case LineKind::Nothing: break;
+    case LineKind::NeedsFour:
+      if (li.commas < 3) missingParameters(ctx);
+      break;
+    case LineKind::NeedsThree:
+      if (li.commas < 2) missingParameters(ctx);
+      break;
+    case LineKind::ReturnLabel:
+      if (!nest.empty()) nest.back().returnLabel = vars::resolveParam(ctx, params);
+      break;
+    case LineKind::EndWhile: endWhileLine(); break;
+    case LineKind::While: whileLine(params); break;
+    case LineKind::Goto: gotoLine(params); break;
+    case LineKind::Until: untilLine(params); break;
+    case LineKind::If: runIf(li.refined, li.keyword(), params); break;
+    case LineKind::Else: elseReached(); break;
+    case LineKind::Gosub: gosub(params); break;
+    case LineKind::End: endReached(params); break;
+    case LineKind::Srt: srtReached(params); break;
+    case LineKind::LabelToVar:
+    case LineKind::ExportHex:
+      if (li.commas < 1) {
+        missingParameters(ctx);
+      } else if (li.kind == LineKind::LabelToVar) {
+        labelToVar(params);
+      } else {
+        exportHex(params);
+      }
+      break;
+    case LineKind::Handler: callHandler(li); break;
+  }
+}
+
+void Run::callHandler(LineInfo& li) {
+  const CommandInfo& info = *li.command;
+  if (li.commas < info.minParams - 1) {
     performError(ctx, u"Missing parameters in function call (minimum of " + toDecimal(info.minParams) + u" expected)");
     return;
   }
-  ExecProcByName(ctx, info.handler, params);
+  if (!li.handlerLooked) {
+    li.handler = ctx.rt.handlers ? ctx.rt.handlers->find(info.handler) : nullptr;
+    li.handlerLooked = true;
+  }
+  if (li.handler) ExecHandler(ctx, li.handler, li.params());
 }
 
 }  // namespace cx::interp

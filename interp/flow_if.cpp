@@ -48,21 +48,20 @@ bool opensNestedIf(Run& run, RunContext& ctx, uview s) {
 
 }  // namespace
 
-void Run::runIf(Code code, const ustr& line) {
-  LineParts parts = splitLine(line);
+void Run::runIf(Code code, uview keyword, uview params) {
   bool negated = false;
   if (code.is(u"IFN")) {
     negated = true;
-    code = positiveCode(parts.keyword);
+    code = positiveCode(keyword);
   }
   const size_t ifIndex = pos - 1;
   if (code.is(u"IF>")) {
-    ifEngine(parts.params, negated, ifIndex);
+    ifEngine(params, negated, ifIndex);
     return;
   }
   if (!(code.is(u"IFW") || code.is(u"IFE") || code.is(u"IFD") || code.is(u"IFC"))) return;
 
-  ustr text(parts.params);
+  ustr text(params);
   if (text.find(u',') == ustr::npos) text.push_back(u',');
   uview t(text);
   uview subject = vars::beforeFirstComma(t);

@@ -5,6 +5,8 @@
 #include "interp/line_anatomy.h"
 #include "interp/run.h"
 
+#include <algorithm>
+
 namespace cx::interp {
 
 struct Run::SearchCache {
@@ -14,7 +16,7 @@ struct Run::SearchCache {
   std::unordered_map<ustr, size_t> subs, subsTrimmed;
 };
 
-const LineInfo& Run::info(size_t i) {
+LineInfo& Run::info(size_t i) {
   if (infos_.size() != lines.size()) infos_.resize(lines.size());
   LineInfo& li = infos_[i];
   if (!li.ready) {
@@ -22,12 +24,21 @@ const LineInfo& Run::info(size_t i) {
     li.stripped = stripInlineComments(lines[i]);
     li.opensBlock = opensBlockComment(li.stripped);
     li.refined = refineCode(li.raw, li.stripped);
+    const LineParts parts = splitLine(li.stripped);
+    const char16_t* base = li.stripped.data();
+    li.keywordAt = uint32_t(parts.keyword.data() - base);
+    li.keywordLen = uint32_t(parts.keyword.size());
+    li.paramsAt = parts.params.empty() ? 0 : uint32_t(parts.params.data() - base);
+    li.paramsLen = uint32_t(parts.params.size());
+    li.commas = int(std::count(parts.params.begin(), parts.params.end(), u','));
+    classifyLine(li);
     li.ready = true;
   }
   return li;
 }
 
 void Run::invalidate() {
+  if (!infos_.empty()) retired_.push_back(std::move(infos_));
   infos_.clear();
   cache_.reset();
 }

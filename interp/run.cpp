@@ -135,10 +135,11 @@ void Run::cycle() {
       if (rt.stopFlag) break;
     }
 
-    const LineInfo& li = info(index);
+    retired_.clear();  // facts of lines replaced while the previous line ran
+    LineInfo& li = info(index);  // stays valid for this line even when Include replaces the lines
     const Code raw = li.raw;
     const Code code = li.refined;
-    const ustr line = li.stripped;  // a copy: Include may change the line list
+    const ustr& line = li.stripped;
     if (li.opensBlock) pos = skipBlockForward(lines, index);
     if (raw[0] == u'/' && raw[1] == u'/') {
       // Consecutive "//" lines are passed over in one step, but never the last line of the script.
@@ -153,7 +154,7 @@ void Run::cycle() {
     }
     if (ctx.stopRequest) break;
 
-    dispatch(code, line);
+    dispatch(li);
     afterLine();
 
     if (logging) writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
@@ -171,7 +172,10 @@ void Run::afterLine() {
 
 void ExecProcByName(RunContext& ctx, std::string_view handlerName, uview params) {
   Handler h = ctx.rt.handlers ? ctx.rt.handlers->find(handlerName) : nullptr;
-  if (!h) return;
+  if (h) ExecHandler(ctx, h, params);
+}
+
+void ExecHandler(RunContext& ctx, Handler h, uview params) {
   ustr protectedParams = vars::protectBraceCommas(params);
   try {
     h(ctx, protectedParams);

@@ -9,6 +9,7 @@
 
 #include "core/text.h"
 #include "interp/code.h"
+#include "interp/handlers.h"
 #include "interp/run_context.h"
 
 namespace cx::interp {
@@ -44,13 +45,48 @@ struct NestEntry {
 
 // What the run knows about one line without running it; computed once per line and kept until the
 // line list changes (Include).
+// What the dispatcher does with a line, decided once from its code and keyword.
+enum class LineKind : uint8_t {
+  Nothing,        // recognised, no action (commands of subsystems not present, Else-less ends, ...)
+  NeedsFour,      // recognised; reports missing parameters below four
+  NeedsThree,     // recognised; reports missing parameters below three
+  ReturnLabel,
+  EndWhile,
+  While,
+  Goto,
+  Until,
+  If,
+  Else,
+  Gosub,
+  End,
+  Srt,
+  LabelToVar,
+  ExportHex,
+  Handler,        // a table command, run by its handler
+};
+
+struct CommandInfo;
+
 struct LineInfo {
   bool ready = false;
   Code raw;            // from the line as written
   Code refined;        // after comments are stripped and the keyword table applied
   bool opensBlock = false;
+  LineKind kind = LineKind::Nothing;
   ustr stripped;       // the line without inline comments
+  uint32_t keywordAt = 0, keywordLen = 0;  // the parts of the stripped line
+  uint32_t paramsAt = 0, paramsLen = 0;
+  int commas = 0;                        // in the parameters
+  const CommandInfo* command = nullptr;  // Handler lines: the table entry
+  Handler handler = nullptr;             // Handler lines: resolved at first use
+  bool handlerLooked = false;
+
+  uview keyword() const { return uview(stripped).substr(keywordAt, keywordLen); }
+  uview params() const { return uview(stripped).substr(paramsAt, paramsLen); }
 };
+
+// Decides the line's kind and, for table commands, its table entry.
+void classifyLine(LineInfo& li);
 
 class Run {
  public:
@@ -67,17 +103,17 @@ class Run {
   // the start subroutine.
   void gosub(uview params, bool resolveName = true);
 
-  const LineInfo& info(size_t index);
+  LineInfo& info(size_t index);
   // Replaces line at by the given lines (Include).
   void replaceLine(size_t at, std::vector<ustr> inserted);
 
  private:
-  void dispatch(Code code, const ustr& line);
-  void callHandler(Code code, uview params);
+  void dispatch(LineInfo& li);
+  void callHandler(LineInfo& li);
   void afterLine();
 
   // Control flow.
-  void runIf(Code code, const ustr& line);
+  void runIf(Code code, uview keyword, uview params);
   void ifEngine(uview params, bool negated, size_t ifIndex);
   void jumpToLabelOrCall(const ustr& label, size_t ifIndex);
   void skipToElseOrEndIf();
@@ -99,6 +135,9 @@ class Run {
   void invalidate();
 
   std::vector<LineInfo> infos_;
+  // Line facts dropped while a line ran (Include): kept until the next line starts, because the
+  // running line still reads its own.
+  std::vector<std::vector<LineInfo>> retired_;
   struct SearchCache;
   std::shared_ptr<SearchCache> cache_;
 };
@@ -118,5 +157,6 @@ class Interpreter : public ScriptRunner {
 // Runs the handler of a table code by name, with the commas of braced groups protected. A failure
 // that escapes the handler is reported as a script error.
 void ExecProcByName(RunContext& ctx, std::string_view handlerName, uview params);
+void ExecHandler(RunContext& ctx, Handler handler, uview params);
 
 }  // namespace cx::interp

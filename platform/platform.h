@@ -81,6 +81,9 @@ class FileSystem {
   virtual bool removeFile(uview path) = 0;
   virtual ustr fullPath(uview path) = 0;
   virtual ustr currentDir() = 0;
+  // The current directory as known within the last few milliseconds, exact after setCurrentDir: read
+  // before every command, where asking the system each time would cost more than the command.
+  virtual ustr recentCurrentDir() { return currentDir(); }
   virtual bool setCurrentDir(uview path) = 0;
   // A new empty file in the temporary folder whose name starts with prefix; empty on failure.
   virtual ustr makeTempFile(uview prefix) = 0;

@@ -41,10 +41,9 @@ ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool rer
   const bool ignoreSpaces = store.fixedIs(frIgnoreSpaces, u"1");
   uview t = ignoreSpaces ? trimView(text) : text;
 
-  ustr result(t);
   if (!varExplicit && t.find(u' ') == uview::npos && !ctx.rt.stopFlag) {
     const Scope& scope = store.scopes()[s];
-    size_t idx = scope.find(upperAscii(t));
+    size_t idx = scope.findFolding(t);
     if (idx != Scope::npos) {
       found = true;
       return scope[idx].value;
@@ -55,7 +54,7 @@ ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool rer
     found = true;
     return cl;
   }
-  if (t.find(u'%') == uview::npos) return result;
+  if (t.find(u'%') == uview::npos) return ustr(t);
 
   ustr out;
   out.reserve(t.size());
@@ -130,7 +129,7 @@ ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int 
   }
   const ustr* lv = store.fixed(frLocalVars);
   size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
-  ustr result(text);
+  ustr result;
   for (size_t s = start + 1; s-- > 0;) {
     found = false;
     result = resolveInScope(ctx, text, s, found, reresolve, depth);

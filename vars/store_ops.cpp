@@ -15,12 +15,14 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
   if (name.empty()) return;
   VarStore& store = ctx.vars;
   ustr cleaned;
-  const ustr selfRef = u"%" + ustr(name) + u"%";
-  if (value.find(selfRef) != uview::npos && resolveParam(ctx, name) == name) {
-    interp::performError(ctx, u"Dangerous variable assignment - variable name refers to itself but does not resolve. " +
-                                  ustr(name) + u" will be replaced with an empty string");
-    cleaned = replaceAll(value, selfRef, u"");
-    value = cleaned;
+  if (value.find(u'%') != uview::npos) {
+    const ustr selfRef = u"%" + ustr(name) + u"%";
+    if (value.find(selfRef) != uview::npos && resolveParam(ctx, name) == name) {
+      interp::performError(ctx, u"Dangerous variable assignment - variable name refers to itself but does not resolve. " +
+                                    ustr(name) + u" will be replaced with an empty string");
+      cleaned = replaceAll(value, selfRef, u"");
+      value = cleaned;
+    }
   }
   ustr upper = upperAscii(name);
   if (upper == u"LOCALVARS" && store.global().size() > frLocalVars) {

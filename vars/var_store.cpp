@@ -1,5 +1,7 @@
 #include "vars/var_store.h"
 
+#include <iterator>
+
 #include <algorithm>
 
 namespace cx::vars {
@@ -57,6 +59,13 @@ size_t Scope::find(uview name) const {
     const size_t idx = static_cast<uint32_t>(s) - 1;
     if (records_[idx].name == name) return idx;
   }
+}
+
+size_t Scope::findFolding(uview name) const {
+  char16_t buf[64];
+  if (name.size() > std::size(buf)) return find(upperAscii(name));
+  for (size_t i = 0; i < name.size(); ++i) buf[i] = asciiUpper(name[i]);
+  return find(uview(buf, name.size()));
 }
 
 void Scope::insertSlot(uint64_t slot) {

@@ -30,6 +30,8 @@ class Scope {
 
   // upperName must already be folded.
   size_t find(uview upperName) const;
+  // Folds ASCII letters of the name first (without allocating for names of ordinary length).
+  size_t findFolding(uview name) const;
   size_t append(VarRecord record);
   void erase(size_t index);  // moves later records down and re-indexes
   // Removes the records at the given positions (any order, repeats allowed) in one pass and re-indexes

@@ -175,12 +175,32 @@ class PosixFiles : public FileSystem {
   }
   bool removeFile(uview path) override { return ::unlink(nativePath(path).c_str()) == 0; }
   ustr fullPath(uview path) override { return reportedPath(absoluteNativePath(path)); }
+  // Asked before every command: the conversion is done only when the folder has changed.
   ustr currentDir() override {
     char buf[PATH_MAX];
     if (!::getcwd(buf, sizeof buf)) return ustr();
-    return reportedPath(buf);
+    if (cwdRaw_ != buf) {
+      cwdRaw_ = buf;
+      cwd_ = reportedPath(cwdRaw_);
+    }
+    return cwd_;
   }
-  bool setCurrentDir(uview path) override { return ::chdir(nativePath(path).c_str()) == 0; }
+  // Another process can only rename a folder above ours, and code of ours that changes the folder
+  // without setCurrentDir is rare: either shows within 50 ms.
+  ustr recentCurrentDir() override {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (recentKnown_ && ms - recentAt_ < 50) return cwd_;
+    ustr dir = currentDir();
+    recentAt_ = ms;
+    recentKnown_ = true;
+    return dir;
+  }
+  bool setCurrentDir(uview path) override {
+    recentKnown_ = false;
+    return ::chdir(nativePath(path).c_str()) == 0;
+  }
   ustr makeTempFile(uview prefix) override {
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + toUtf8(prefix) + "XXXXXX";
@@ -189,6 +209,12 @@ class PosixFiles : public FileSystem {
     ::close(fd);
     return reportedPath(templ);
   }
+
+ private:
+  std::string cwdRaw_;
+  ustr cwd_;
+  int64_t recentAt_ = 0;
+  bool recentKnown_ = false;
 };
 
 class PosixProcess : public ProcessEnv {

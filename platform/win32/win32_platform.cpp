@@ -95,7 +95,18 @@ class WinClock : public Clock {
 
 class WinPump : public MessagePump {
  public:
+  WinPump() {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    perMs_ = f.QuadPart / 1000 > 0 ? f.QuadPart / 1000 : 1;
+  }
+  // Gives up the processor and handles the queue at least every millisecond: often enough for the
+  // window, the tray and the stop key, and far cheaper than a system call on every line.
   void lineTick() override {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    if (now.QuadPart - last_ < perMs_) return;
+    last_ = now.QuadPart;
     Sleep(0);
     pumpAll();
   }
@@ -106,6 +117,10 @@ class WinPump : public MessagePump {
       DispatchMessageW(&msg);
     }
   }
+
+ private:
+  LONGLONG perMs_ = 1;
+  LONGLONG last_ = 0;
 };
 
 class WinAppendFile : public AppendFile {
