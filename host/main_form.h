@@ -16,6 +16,7 @@ struct MainFormSetup {
   ustr exeFolder;          // where mainicon.ico and runicon.ico may be
   std::function<void()> onStop;   // the stop key, or a close message to the main window
   std::function<void()> onPause;  // the pause key
+  std::function<void()> onIdleTick;  // every tick of the idle timer (once a second)
 };
 
 class MainForm {

@@ -5,6 +5,7 @@
 
 #include "core/paths.h"
 #include "host/main_form.h"
+#include "platform/win32/win32_dialogs.h"
 
 namespace cx::host {
 
@@ -47,6 +48,7 @@ class WinMainForm : public MainForm {
     // Every message the thread takes from its queue, also inside modal loops, shows activity.
     hook_ = SetWindowsHookExW(WH_GETMESSAGE, &WinMainForm::messageHook, nullptr, GetCurrentThreadId());
     SetTimer(hwnd_, kIdleTimer, 1000, nullptr);
+    platform::win32::setDialogOwner(hwnd_);
     ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   }
 
@@ -107,6 +109,7 @@ class WinMainForm : public MainForm {
     }
     if (idleA_ < kIdleCap) ++idleA_;
     if (idleB_ < kIdleCap) ++idleB_;
+    if (setup_.onIdleTick) setup_.onIdleTick();
     if (trayShown_ && animating_) {
       showingRun_ = !showingRun_;
       NOTIFYICONDATAW nid = trayData();

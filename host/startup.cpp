@@ -55,6 +55,7 @@ int startProgram(platform::Platform& os, MainForm& form) {
   setup.exeFolder = extractFileDir(rt.exePath);
   setup.onStop = [&rt] { rt.requestStop(); };
   setup.onPause = [&rt] { rt.pauseFlag = !rt.pauseFlag; };
+  setup.onIdleTick = [&os] { os.dialogs->askTimeoutTick(); };
   form.setup(setup);
   os.dialogs->setCancelCheck([&rt] { return rt.stopFlag; });
   struct CancelCheckOff {

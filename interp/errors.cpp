@@ -11,6 +11,10 @@ int messageDlg(RunContext& ctx, uview text, int kind, unsigned buttons) {
   return ctx.os().dialogs->messageDlg(text, kind, buttons);
 }
 
+int askMessageDlg(RunContext& ctx, uview text, int kind, unsigned buttons) {
+  return ctx.os().dialogs->askMessageDlg(text, kind, buttons);
+}
+
 static ustr includeSuffix(const RunContext& ctx) {
   if (ctx.includes.empty()) return ustr();
   const IncludeEntry& top = ctx.includes.back();

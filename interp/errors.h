@@ -16,5 +16,7 @@ void reportUnsupported(RunContext& ctx, uview what);
 // The standard message box in front of the active window (kinds, buttons and results of
 // platform::Dialogs).
 int messageDlg(RunContext& ctx, uview text, int kind, unsigned buttons);
+// As messageDlg, but the Ask time-out can answer the box with Yes.
+int askMessageDlg(RunContext& ctx, uview text, int kind, unsigned buttons);
 
 }  // namespace cx::interp

@@ -54,6 +54,29 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
   virtual int messageDlg(uview text, int kind, unsigned buttons) = 0;
+  // As messageDlg, but the box is the one currently asking while it is open, so that the Ask
+  // time-out can answer it with Yes.
+  virtual int askMessageDlg(uview text, int kind, unsigned buttons) { return messageDlg(text, kind, buttons); }
+  // Closes the box currently asking with the answer Yes; nothing when no such box is open.
+  virtual void answerAskingYes() {}
+
+  // The Ask time-out: set by the command that asks, counted down by the host's idle timer.
+  struct AskTimeout {
+    bool active = false;
+    int64_t remainingMs = 0;
+  } askTimeout;
+  // One tick of the idle timer (once a second): at 0 or below the asking box is answered Yes and
+  // the count-down stays spent; otherwise a second is taken off.
+  void askTimeoutTick() {
+    if (!askTimeout.active) return;
+    if (askTimeout.remainingMs <= 0) {
+      answerAskingYes();
+      askTimeout.remainingMs = -1;
+    } else {
+      askTimeout.remainingMs -= 1000;
+    }
+  }
+
   // Checked while a box is open: when it returns true the box closes with its cancelling answer
   // (the stop key must end a script even while a box waits for an answer).
   void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }

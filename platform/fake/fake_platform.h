@@ -54,8 +54,14 @@ class FakeDialogs : public Dialogs {
     shown.push_back({ustr(text), kind, buttons});
     return answer;
   }
+  int askMessageDlg(uview text, int kind, unsigned buttons) override {
+    ++asked;
+    return messageDlg(text, kind, buttons);
+  }
+  void answerAskingYes() override { ++answeredYes; }
   void setBusyCursor(bool b) override { busy = b; }
   std::vector<Shown> shown;
+  int asked = 0, answeredYes = 0;
   int answer = mrOK;
   bool busy = false;
 };

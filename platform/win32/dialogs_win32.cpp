@@ -39,6 +39,23 @@ thread_local const Layout* tLayout = nullptr;
 thread_local HHOOK tHook = nullptr;
 thread_local HWND tBox = nullptr;
 thread_local const std::function<bool()>* tCancel = nullptr;
+thread_local bool tAsking = false;     // the open box is the one currently asking
+thread_local bool tAnsweredYes = false;
+HWND gOwner = nullptr;
+
+// Makes a window the foreground window; when the foreground belongs to another thread, input is
+// attached to that thread for the moment, as the system allows the switch only then.
+void bringToFront(HWND w) {
+  if (!w || !IsWindow(w)) return;
+  HWND fg = GetForegroundWindow();
+  const DWORD fgThread = fg ? GetWindowThreadProcessId(fg, nullptr) : 0;
+  const DWORD me = GetCurrentThreadId();
+  const bool attached = fgThread && fgThread != me && AttachThreadInput(me, fgThread, TRUE);
+  if (IsIconic(w)) ShowWindow(w, SW_RESTORE);
+  SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetForegroundWindow(w);
+  if (attached) AttachThreadInput(me, fgThread, FALSE);
+}
 
 LRESULT CALLBACK relabelHook(int code, WPARAM wp, LPARAM lp) {
   if (code == HCBT_ACTIVATE && !tBox) tBox = reinterpret_cast<HWND>(wp);
@@ -67,7 +84,20 @@ UINT iconFor(int kind) {
 
 }  // namespace
 
-int WinDialogs::messageDlg(uview text, int kind, unsigned buttons) {
+void setDialogOwner(HWND owner) { gOwner = owner; }
+
+int WinDialogs::messageDlg(uview text, int kind, unsigned buttons) { return show(text, kind, buttons, false); }
+
+int WinDialogs::askMessageDlg(uview text, int kind, unsigned buttons) { return show(text, kind, buttons, true); }
+
+// Runs inside the asking box's modal loop (the idle timer is a timer of this thread).
+void WinDialogs::answerAskingYes() {
+  if (!tAsking || !tBox) return;
+  tAnsweredYes = true;
+  EndDialog(tBox, IDCANCEL);
+}
+
+int WinDialogs::show(uview text, int kind, unsigned buttons, bool asking) {
   std::vector<const ButtonSpec*> wanted;
   for (const auto& b : kButtons)
     if (buttons & b.bit) wanted.push_back(&b);
@@ -76,7 +106,10 @@ int WinDialogs::messageDlg(uview text, int kind, unsigned buttons) {
   const Layout& layout = kLayouts[wanted.size() - 1];
 
   HWND previous = GetForegroundWindow();
+  bringToFront(gOwner);
   tRelabel = &wanted;
+  tAsking = asking;
+  tAnsweredYes = false;
   tLayout = &layout;
   tBox = nullptr;
   tCancel = &cancelCheck_;
@@ -92,7 +125,12 @@ int WinDialogs::messageDlg(uview text, int kind, unsigned buttons) {
   tCancel = nullptr;
   tRelabel = nullptr;
   tLayout = nullptr;
-  if (previous) SetForegroundWindow(previous);
+  tAsking = false;
+  if (previous && previous != gOwner) bringToFront(previous);
+  if (tAnsweredYes) {
+    tAnsweredYes = false;
+    return mrYes;
+  }
 
   for (size_t i = 0; i < wanted.size(); ++i)
     if (layout.ids[i] == id) return wanted[i]->result;

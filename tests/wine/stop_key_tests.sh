@@ -55,6 +55,21 @@ check "an error box is open" "[ \$? = 0 ] && kill -0 $pid"
 check "Shift+Esc ends the script while a message box is open" "ended_within 15"
 check "nothing runs after the box" "! grep -q after '$work/box.out'"
 
+# The error box's two answers: OK goes on with the next line, Abort stops the script.
+for answer in OK '&Abort'; do
+  start "answer$answer" 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
+  "$wine" "$tool" wait Tarvane 10000
+  for _ in $(seq 1 20); do
+    "$wine" "$tool" click Tarvane "$answer" && break
+    sleep 0.1
+  done
+  if [ "$answer" = OK ]; then
+    check "OK in the error box goes on" "ended_within 15 && grep -q after '$work/answer$answer.out'"
+  else
+    check "Abort in the error box stops the script" "ended_within 15 && ! grep -q after '$work/answer$answer.out'"
+  fi
+done
+
 start pause 'SOWriteLn>ready\r\nLet>i=0\r\nWhile>i<30\r\nLet>i=i+1\r\nSOWriteLn>%i%\r\nWait>0.1\r\nEndWhile\r\nSOWriteLn>done\r\n'
 sleep 0.5
 "$wine" "$tool" keys pause
