@@ -2,6 +2,7 @@
 // times; and the cost of a jump in a long script against a short one.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/bench.h"
@@ -35,6 +36,9 @@ double runScript(const std::string& text, int lines) {
   return s;
 }
 
+constexpr const char* kPythonLoop =
+    "python3 -c \"import time\nt=time.perf_counter()\ni=0\nwhile True:\n    i=i+1\n    if not i<1000000: break\nprint(time.perf_counter()-t)\" 2>/dev/null";
+
 std::string countingLoop(int n, int padding) {
   std::string s = "Let>i=0\nLabel>top\nLet>i=i+1\nIf>i<" + std::to_string(n) + ",top\n";
   for (int k = 0; k < padding; ++k) s += "// padding line " + std::to_string(k) + "\n";
@@ -46,13 +50,16 @@ void lineRate() {
   double t = runScript(countingLoop(n, 0), 2 * n);
   bench::report("line cycle: lines per second", std::to_string(static_cast<long long>(2.0 * n / t)));
   // Python 3 runs the same loop on the same machine, so the figure means something on a noisy one.
-  FILE* p = popen("python3 -c \"import time\nt=time.perf_counter()\ni=0\nwhile True:\n    i=i+1\n    if not i<1000000: break\nprint(time.perf_counter()-t)\" 2>/dev/null", "r");
-  if (p) {
-    double py = 0;
-    if (std::fscanf(p, "%lf", &py) == 1 && py > 0)
-      bench::report("line cycle: time / Python 3 time for the same loop", std::to_string(t / py));
-    pclose(p);
+  // Under Wine the Python time is measured beside it by scripts/bench.sh and passed in.
+  double py = 0;
+  if (const char* given = std::getenv("CORVEX_PYTHON_LOOP_SECONDS")) py = std::atof(given);
+  if (py <= 0) {
+    if (FILE* p = popen(kPythonLoop, "r")) {
+      if (std::fscanf(p, "%lf", &py) != 1) py = 0;
+      pclose(p);
+    }
   }
+  if (py > 0) bench::report("line cycle: time / Python 3 time for the same loop", std::to_string(t / py));
   const int jumps = 100000;
   double shortScript = runScript(countingLoop(jumps, 100), 2 * jumps);
   double longScript = runScript(countingLoop(jumps, 10000), 2 * jumps);

@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks and prints their figures. Usage: scripts/bench.sh [name...]
+# Builds and runs the benchmarks and prints their figures, natively and (with --win64) for the 64-bit
+# Windows build under Wine. Usage: scripts/bench.sh [--win64] [name...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+win64=0
+if [ "${1:-}" = --win64 ]; then
+  win64=1
+  shift
+fi
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" native >/dev/null
 cmake --build "$root/build/native" --target corvex_bench >/dev/null
 echo "== native"
 "$root/build/native/corvex_bench" "$@"
+if [ "$win64" = 1 ]; then
+  bash "$root/scripts/build.sh" win64 >/dev/null
+  cmake --build "$root/build/win64" --target corvex_bench >/dev/null
+  # The Python loop runs natively beside the Wine run; its time makes the Wine figure comparable.
+  CORVEX_PYTHON_LOOP_SECONDS=$(python3 -c "import time
+t=time.perf_counter()
+i=0
+while True:
+    i=i+1
+    if not i<1000000: break
+print(time.perf_counter()-t)")
+  export CORVEX_PYTHON_LOOP_SECONDS
+  # shellcheck source=wine-env.sh
+  source "$root/scripts/wine-env.sh"
+  trap wine_env_stop EXIT
+  wine_env_start
+  echo "== win64 under Wine"
+  "$WINE64" "$root/build/win64/corvex_bench.exe" "$@"
+fi
