@@ -38,16 +38,13 @@ Parsed parseLine(uview line) {
   const uview t = trimBlanks(line);
   if (t.empty()) {
     p.kind = Kind::Blank;
-  } else if (t.front() == u'[') {
-    // The name runs to the last "]" of the line; a "[" without one is no header.
-    const size_t close = t.rfind(u']');
-    if (close != uview::npos && close > 0) {
-      p.kind = Kind::Section;
-      p.name = trimBlanks(t.substr(1, close - 1));
-    }
+  } else if (t.front() == u'[' && t.rfind(u']') != uview::npos) {
+    // The name runs to the last "]" of the line.
+    p.kind = Kind::Section;
+    p.name = trimBlanks(t.substr(1, t.rfind(u']') - 1));
   } else {
-    // Comment lines are no exception: the system reads ";x=1" as the key ";x", which no other key
-    // name can reach.
+    // A "[" without its "]" starts a key like any other line. Comment lines are no exception
+    // either: the system reads ";x=1" as the key ";x", which no other key name can reach.
     const size_t eq = t.find(u'=');
     if (eq != uview::npos) {
       p.kind = Kind::Key;

@@ -44,6 +44,7 @@ const ReadCase kReads[] = {
     {"LF line ends", "[a]\nx=0\nk=v\n", "a", "k", "v"},
     {"CR line ends", "[a]\rx=0\rk=v\r", "a", "k", "v"},
     {"text after the header", "[a] ; note\r\nk=v\r\n", "a", "k", "v"},
+    {"a bracket without its pair starts a key", "[a]\r\n[k=v\r\n", "a", "[k", "v"},
     {"UTF-8 with its mark", "\xEF\xBB\xBF[a]\r\nk=\xC3\xBC\xE2\x82\xAC\r\n", "a", "k", "\xC3\xBC\xE2\x82\xAC"},
     {"ANSI", "[a]\r\nk=\xE9\x80\r\n", "a", "k", "\xC3\xA9\xE2\x82\xAC"},
     {"UTF-16 LE with its mark", B("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\xAC\x20"), "a", "k", "\xE2\x82\xAC"},

@@ -41,6 +41,7 @@ const Case kCases[] = {
     {"other section", "[a]\r\nk=1\r\n[b]\r\nj=2\r\n", "b", "k"},
     {"LF", "[a]\nx=0\nk=v\n", "a", "k"},
     {"text after header", "[a] ; note\r\nk=v\r\n", "a", "k"},
+    {"bracket without its pair", "[a]\r\n[k=v\r\n", "a", "[k"},
     {"UTF-8", "\xEF\xBB\xBF[a]\r\nk=\xC3\xBC\r\n", "a", "k"},
     {"ANSI", "[a]\r\nk=\xE9\r\n", "a", "k"},
     {"UTF-16 LE", B("\xFF\xFE[\0a\0]\0\r\0\n\0k\0=\0\xAC\x20"), "a", "k"},
