@@ -76,7 +76,9 @@ class ReadHandle {
   virtual bool readAt(uint64_t offset, char* dst, size_t n, size_t& got, int& error) = 0;
 };
 
-enum class WriteMode { Append, Replace };
+// Append and Replace create a missing file. Overwrite replaces the contents of an existing file in
+// place (never creating one), so that the file keeps its attributes: a hidden file may be rewritten.
+enum class WriteMode { Append, Replace, Overwrite };
 
 struct WriteResult {
   int error = 0;        // 0 on success

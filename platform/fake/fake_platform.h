@@ -3,6 +3,8 @@
 #pragma once
 #include <map>
 
+#include "platform/clipboard.h"
+#include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
@@ -201,6 +203,64 @@ class FakeWindows : public WindowSystem {
   }
 };
 
+// An environment of its own, so that tests leave the process's untouched. Names match without regard
+// to ASCII case, as on Windows.
+class FakeEnvironment : public Environment {
+ public:
+  std::optional<ustr> get(uview name) override {
+    auto it = vars.find(upperAscii(name));
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  }
+  bool set(uview name, uview value) override {
+    if (name.empty() || name.find(u'=') != uview::npos) return false;
+    vars[upperAscii(name)] = ustr(value);
+    return true;
+  }
+  std::map<ustr, ustr> vars;
+};
+
+// A clipboard the test fills; reads and writes fail as often as the test says, and another window
+// holds it open while held is set.
+class FakeClipboard : public Clipboard {
+ public:
+  bool supported() override { return true; }
+  bool heldOpen() override {
+    ++heldChecks;
+    if (onHeldCheck) onHeldCheck();
+    return held;
+  }
+  bool hasText() override { return text.has_value(); }
+  std::optional<ustr> readText() override {
+    ++reads;
+    if (failReads > 0) {
+      --failReads;
+      return std::nullopt;
+    }
+    return text;
+  }
+  std::optional<std::string> readFormat(uview name) override {
+    auto it = formats.find(ustr(name));
+    if (it == formats.end()) return std::nullopt;
+    return it->second;
+  }
+  bool writeText(uview t) override {
+    ++writes;
+    if (failWrites > 0) {
+      --failWrites;
+      return false;
+    }
+    text = ustr(t);
+    return true;
+  }
+  std::optional<ustr> text;
+  std::map<ustr, std::string> formats;
+  bool held = false;
+  int failReads = 0, failWrites = 0;
+  int reads = 0, writes = 0, heldChecks = 0;
+  std::function<void()> onHeldCheck;
+};
+
 // A complete fake platform.
 struct FakePlatform {
   FakeConsole console;
@@ -214,8 +274,11 @@ struct FakePlatform {
   FakeLocale locale;
   FakeSystemInfo system;
   FakeWindows windows;
-  Platform platform{&console, &clock,    &pump,   &dialogs, &files,           &process, &resources,
-                    &programs, &locale, &system, &systemFileOps(), &windows};
+  FakeEnvironment environment;
+  FakeClipboard clipboard;
+  Platform platform{&console,  &clock,  &pump,   &dialogs,         &files,   &process,      &resources,
+                    &programs, &locale, &system, &systemFileOps(), &windows, nullptr,       &environment,
+                    &clipboard};
 };
 
 }  // namespace cx::platform::fake

@@ -306,7 +306,8 @@ class PosixFileOps : public FileOps {
       r.error = kErrInvalidName;
       return r;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : O_TRUNC);
+    int flags = O_WRONLY | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : O_TRUNC);
+    if (mode != WriteMode::Overwrite) flags |= O_CREAT;
     int fd = ::open(p.c_str(), flags, 0666);
     if (fd < 0) {
       r.error = errorFromErrno(errno, true);

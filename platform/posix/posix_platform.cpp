@@ -12,9 +12,12 @@
 #include <iterator>
 
 #include "core/paths.h"
+#include "platform/clipboard.h"
+#include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
 #include "platform/posix/posix_paths.h"
@@ -274,7 +277,8 @@ Platform& systemPlatform() {
   static PosixResources resources;
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
-                    &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows()};
+                    &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard()};
   return p;
 }
 

@@ -276,7 +276,10 @@ class WinFileOps : public FileOps {
       return r;
     }
     HANDLE h = CreateFileW(W(ustr(path)), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           mode == WriteMode::Append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           mode == WriteMode::Append      ? OPEN_ALWAYS
+                           : mode == WriteMode::Overwrite ? TRUNCATE_EXISTING
+                                                          : CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       r.error = int(GetLastError());
       return r;

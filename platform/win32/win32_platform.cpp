@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "platform/clipboard.h"
+#include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
 #include "platform/win32/win32_dialogs.h"
@@ -285,7 +288,8 @@ Platform& systemPlatform() {
   static WinProcess process;
   static Programs* programs = new WinPrograms();
   static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
-                    &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows()};
+                    &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard()};
   return p;
 }
 

@@ -1,0 +1,216 @@
+// The registry commands: reading, writing and deleting values and key trees, listing keys and values.
+// Failures of the registry are not reported: a key that cannot be opened reads as empty and leaves
+// writes, deletions and listings without effect.
+#include <optional>
+
+#include "interp/errors.h"
+#include "interp/run_context.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "system/file_support.h"
+#include "system/settings_handlers.h"
+#include "vars/params.h"
+
+namespace cx::system {
+
+namespace {
+
+using platform::RegRoot;
+using vars::resolveParam;
+using vars::takeParam;
+
+// Root names are matched exactly, letter case included.
+std::optional<RegRoot> rootNamed(uview name) {
+  static const struct {
+    uview name;
+    RegRoot root;
+  } roots[] = {
+      {u"HKEY_CURRENT_USER", RegRoot::CurrentUser},     {u"HKEY_CLASSES_ROOT", RegRoot::ClassesRoot},
+      {u"HKEY_LOCAL_MACHINE", RegRoot::LocalMachine},   {u"HKEY_USERS", RegRoot::Users},
+      {u"HKEY_CURRENT_CONFIG", RegRoot::CurrentConfig}, {u"HKEY_DYN_DATA", RegRoot::DynData},
+  };
+  for (const auto& r : roots)
+    if (r.name == name) return r.root;
+  return std::nullopt;
+}
+
+// The service, or nothing after reporting that this system has no registry.
+platform::Registry* registryOf(RunContext& ctx) {
+  platform::Registry* r = ctx.os().registry;
+  if (r && r->supported()) return r;
+  interp::reportUnsupported(ctx, u"The registry");
+  return nullptr;
+}
+
+bool view64(RunContext& ctx) {
+  return switchOn(ctx, u"%REG_64%");
+}
+
+// A value written as a number becomes a 32-bit number when it is an integer that fits in 32 bits
+// (signed or unsigned). A larger integer would lose its high bits, so it is stored as a string.
+bool dwordOf(uview t, uint32_t& out) {
+  size_t i = 0;
+  while (i < t.size() && t[i] == u' ') ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negative = t[i++] == u'-';
+  unsigned base = 10;
+  if (i < t.size() && (t[i] == u'$' || t[i] == u'x' || t[i] == u'X')) {
+    base = 16;
+    ++i;
+  } else if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= t.size()) return false;
+  uint64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i];
+    unsigned d;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return false;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFull) return false;
+  }
+  if (negative && v > 0x80000000ull) return false;
+  out = negative ? uint32_t(0 - v) : uint32_t(v);
+  return true;
+}
+
+ustr valueText(const platform::RegValue& v) {
+  switch (v.type) {
+    case platform::RegType::String:
+    case platform::RegType::ExpandString:
+      return v.text;
+    case platform::RegType::Dword:
+      return toDecimal(int64_t(int32_t(v.dword)));
+    case platform::RegType::Binary: {
+      static const char16_t hex[] = u"0123456789ABCDEF";
+      ustr out;
+      const size_t n = v.bytes.size() < 255 ? v.bytes.size() : 255;
+      for (size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(v.bytes[i]);
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 15]);
+      }
+      return out;
+    }
+    case platform::RegType::Other:
+      break;
+  }
+  return ustr();
+}
+
+ustr withoutTrailingSeparators(ustr path) {
+  while (!path.empty() && path.back() == u'\\') path.pop_back();
+  return path;
+}
+
+void cxRegReadKey(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  const ustr path = resolveParam(ctx, takeParam(p));
+  const ustr name = resolveParam(ctx, takeParam(p));
+  const ustr var = takeParam(p);
+  platform::Registry* reg = registryOf(ctx);
+  if (!reg) return;
+  ustr text;
+  if (auto root = rootNamed(rootName)) {
+    if (auto v = reg->readValue(*root, path, name, view64(ctx))) text = valueText(*v);
+  }
+  storeResult(ctx, var, text);
+}
+
+void cxRegWriteKey(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  const ustr path = resolveParam(ctx, takeParam(p));
+  const ustr name = resolveParam(ctx, takeParam(p));
+  const ustr value = resolveParam(ctx, p);
+  platform::Registry* reg = registryOf(ctx);
+  if (!reg) return;
+  const auto root = rootNamed(rootName);
+  if (!root) return;
+  uint32_t d = 0;
+  if (!switchOn(ctx, u"%REG_INTASSTR%") && dwordOf(value, d))
+    reg->writeDword(*root, path, name, d, view64(ctx));
+  else
+    reg->writeString(*root, path, name, value, view64(ctx));
+}
+
+void cxRegDelKey(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  const ustr path = resolveParam(ctx, p);
+  platform::Registry* reg = registryOf(ctx);
+  if (!reg) return;
+  if (auto root = rootNamed(rootName)) reg->deleteKeyTree(*root, path, view64(ctx));
+}
+
+void cxRegDelVal(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  const ustr path = resolveParam(ctx, takeParam(p));
+  const ustr name = resolveParam(ctx, p);
+  platform::Registry* reg = registryOf(ctx);
+  if (!reg) return;
+  if (auto root = rootNamed(rootName)) reg->deleteValue(*root, path, name, view64(ctx));
+}
+
+// The registry nests keys at most 512 deep; a deeper walk can only be going round a link.
+constexpr int kMaxKeyDepth = 512;
+
+void listSubkeys(platform::Registry& reg, RegRoot root, const ustr& path, bool v64, int depth, ustr& out) {
+  if (depth >= kMaxKeyDepth) return;
+  const auto names = reg.subkeyNames(root, path, v64);
+  if (!names) return;
+  for (const ustr& name : *names) {
+    const ustr line = path + u"\\" + name;
+    out += line + u"\r\n";
+    listSubkeys(reg, root, line, v64, depth + 1, out);
+  }
+}
+
+void cxRegEnumKeys(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  const ustr path = resolveParam(ctx, takeParam(p));
+  const ustr var = takeParam(p);
+  platform::Registry* reg = registryOf(ctx);
+  if (!reg) return;
+  ustr out;
+  if (auto root = rootNamed(rootName)) listSubkeys(*reg, *root, withoutTrailingSeparators(path), view64(ctx), 0, out);
+  storeResult(ctx, var, out);
+}
+
+void cxRegEnumVals(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  const ustr path = resolveParam(ctx, takeParam(p));
+  const ustr var = takeParam(p);
+  platform::Registry* reg = registryOf(ctx);
+  if (!reg) return;
+  ustr out;
+  if (auto root = rootNamed(rootName)) {
+    if (auto names = reg->valueNames(*root, path, view64(ctx)))
+      for (const ustr& name : *names) out += name + u"\r\n";
+  }
+  storeResult(ctx, var, out);
+}
+
+}  // namespace
+
+std::span<const interp::HandlerEntry> registryHandlers() {
+  static const interp::HandlerEntry rows[] = {
+      {"cxRegReadKey", cxRegReadKey}, {"cxRegWriteKey", cxRegWriteKey}, {"cxRegDelKey", cxRegDelKey},
+      {"cxRegDelVal", cxRegDelVal},   {"cxRegEnumKeys", cxRegEnumKeys}, {"cxRegEnumVals", cxRegEnumVals},
+  };
+  return rows;
+}
+
+}  // namespace cx::system
