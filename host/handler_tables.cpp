@@ -1,6 +1,7 @@
 #include "host/handler_tables.h"
 
 #include "system/file_handlers.h"
+#include "system/process_handlers.h"
 
 namespace cx::interp {
 std::span<const HandlerEntry> macroHandlers();
@@ -38,6 +39,8 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(system::fileTextHandlers());
   registry.add(system::fileCommandHandlers());
   registry.add(system::folderHandlers());
+  registry.add(system::programHandlers());
+  registry.add(system::processHandlers());
   registry.add(desktop::waitHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());

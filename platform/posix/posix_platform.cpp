@@ -15,6 +15,7 @@
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
 #include "platform/posix/posix_paths.h"
@@ -249,6 +250,7 @@ Platform& systemPlatform() {
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows()};
+  [[maybe_unused]] static const bool wired = (p.processes = &systemProcesses(), true);
   return p;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
 #include "platform/win32/win32_dialogs.h"
@@ -271,6 +272,7 @@ Platform& systemPlatform() {
   static Programs* programs = new WinPrograms();
   static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
                     &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows()};
+  [[maybe_unused]] static const bool wired = (p.processes = &systemProcesses(), true);
   return p;
 }
 
