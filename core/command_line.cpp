@@ -10,9 +10,8 @@ bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
 std::vector<ustr> splitCommandLine(uview s) {
   std::vector<ustr> args;
+  if (s.empty()) return args;
   size_t i = 0;
-  while (i < s.size() && isBlank(s[i])) ++i;
-  if (i == s.size()) return args;
 
   // The program: no escapes, no quoted parts inside.
   ustr program;

@@ -8,13 +8,13 @@
 namespace cx {
 
 // Splits a command line into arguments by the rules of the system's CommandLineToArgvW:
-// - the program (argument 0) runs to the next blank or tab, or, when it begins with a double quote,
-//   to the next double quote, whatever comes before it;
+// - the program (argument 0) runs to the next blank or tab (so a leading blank leaves it empty), or,
+//   when it begins with a double quote, to the next double quote, whatever comes before it;
 // - later arguments are separated by blanks and tabs outside double quotes; a double quote opens or
 //   closes a quoted part; 2n backslashes before a double quote give n backslashes and the quote
 //   counts as such, 2n+1 give n backslashes and a literal quote; backslashes anywhere else are
 //   literal; within a quoted part two double quotes in a row give one literal double quote.
-// An empty or blank text gives no arguments.
+// An empty text gives no arguments.
 std::vector<ustr> splitCommandLine(uview line);
 
 }  // namespace cx

@@ -91,6 +91,8 @@ class PosixProcesses : public Processes {
   StartOutcome start(uview commandLine, int, StartWait wait) override {
     reap();
     StartOutcome r;
+    // Blanks before the program are skipped, as the system's process creation does.
+    while (!commandLine.empty() && (commandLine[0] == u' ' || commandLine[0] == u'\t')) commandLine.remove_prefix(1);
     std::vector<ustr> args = splitCommandLine(commandLine);
     if (args.empty()) {
       setStartError(r, ENOENT);

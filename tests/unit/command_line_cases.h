@@ -12,7 +12,8 @@ struct CommandLineCase {
 inline const std::vector<CommandLineCase>& commandLineCases() {
   static const std::vector<CommandLineCase> cases = {
       {R"(prog a b)", {"prog", "a", "b"}},
-      {R"(  prog   a	b  )", {"prog", "a", "b"}},
+      {"prog   a\tb  ", {"prog", "a", "b"}},
+      {"  prog a", {"", "prog", "a"}},
       {R"("C:\Program Files\x.exe" -a)", {R"(C:\Program Files\x.exe)", "-a"}},
       {R"("C:\dir\"x y)", {R"(C:\dir\)", "x", "y"}},  // no escapes in the program
       {R"("a b"c d)", {"a b", "c", "d"}},
@@ -27,7 +28,7 @@ inline const std::vector<CommandLineCase>& commandLineCases() {
       {R"(p a;b&c|d $(x) 'q')", {"p", "a;b&c|d", "$(x)", "'q'"}},
       {R"(p """)", {"p", R"(")"}},
       {"", {}},
-      {"   ", {}},
+      {"   ", {""}},
   };
   return cases;
 }

@@ -23,7 +23,7 @@ std::vector<ustr> systemSplit(const ustr& line) {
 TEST(CommandLine, AgreesWithTheSystem) {
   for (const auto& c : commandLineCases()) {
     const ustr line = fromUtf8(c.line);
-    if (trim(line).empty()) continue;  // the system gives the program's own name for an empty line
+    if (line.empty()) continue;  // the system gives the program's own name for an empty line
     EXPECT_EQ(splitCommandLine(line), systemSplit(line)) << c.line;
   }
 }
