@@ -78,8 +78,12 @@ void waitForProcess(RunContext& ctx, const ustr& params, bool untilExists) {
   }
 }
 
-void cxWaitProcExists(RunContext& ctx, const ustr& params) { waitForProcess(ctx, params, true); }
-void cxWaitProcTerminated(RunContext& ctx, const ustr& params) { waitForProcess(ctx, params, false); }
+void cxWaitProcExists(RunContext& ctx, const ustr& params) {
+  waitForProcess(ctx, params, true);
+}
+void cxWaitProcTerminated(RunContext& ctx, const ustr& params) {
+  waitForProcess(ctx, params, false);
+}
 
 // GetWindowProcess: the identifier and the executable of the process that owns a window; 0 and an
 // empty name when the window cannot be found.

@@ -18,7 +18,9 @@ using interp::RunContext;
 using platform::ProcessFeature;
 using vars::resolveParam;
 
-bool stopping(RunContext& ctx) { return ctx.rt.stopFlag || ctx.stopRequest; }
+bool stopping(RunContext& ctx) {
+  return ctx.rt.stopFlag || ctx.stopRequest;
+}
 
 // The pumping wait of a shell start: the program stays responsive and the stop key ends the wait.
 bool keepWaiting(RunContext& ctx) {
@@ -152,12 +154,23 @@ void ShutDownWindows(RunContext& ctx, const ustr& params) {
   constexpr unsigned kLogoff = 0, kShutdown = 1, kReboot = 2, kForce = 4;
   unsigned flags = kLogoff;
   switch (mode) {
-    case 0: flags = kShutdown; break;
-    case 1: flags = kReboot; break;
-    case 3: flags = kShutdown | kForce; break;
-    case 4: flags = kReboot | kForce; break;
-    case 5: flags = kLogoff | kForce; break;
-    default: break;
+    case 0:
+      flags = kShutdown;
+      break;
+    case 1:
+      flags = kReboot;
+      break;
+    case 3:
+      flags = kShutdown | kForce;
+      break;
+    case 4:
+      flags = kReboot | kForce;
+      break;
+    case 5:
+      flags = kLogoff | kForce;
+      break;
+    default:
+      break;
   }
   procs.exitWindows(flags);
 }
@@ -200,12 +213,18 @@ void redirection(RunContext& ctx, bool disable) {
     interp::reportUnsupported(ctx, u"File-system redirection");
     return;
   }
-  if (disable) procs.disableRedirection();
-  else procs.revertRedirection();
+  if (disable)
+    procs.disableRedirection();
+  else
+    procs.revertRedirection();
 }
 
-void cxDisableFileSystemRedirection(RunContext& ctx, const ustr&) { redirection(ctx, true); }
-void cxEnableFileSystemRedirection(RunContext& ctx, const ustr&) { redirection(ctx, false); }
+void cxDisableFileSystemRedirection(RunContext& ctx, const ustr&) {
+  redirection(ctx, true);
+}
+void cxEnableFileSystemRedirection(RunContext& ctx, const ustr&) {
+  redirection(ctx, false);
+}
 
 }  // namespace
 

@@ -20,10 +20,14 @@ using win32::W;
 
 int showCommand(int show) {
   switch (show) {
-    case ssHidden: return SW_HIDE;
-    case ssMinimized: return SW_MINIMIZE;
-    case ssMaximized: return SW_SHOWMAXIMIZED;
-    default: return SW_SHOWNORMAL;
+    case ssHidden:
+      return SW_HIDE;
+    case ssMinimized:
+      return SW_MINIMIZE;
+    case ssMaximized:
+      return SW_SHOWMAXIMIZED;
+    default:
+      return SW_SHOWNORMAL;
   }
 }
 
@@ -140,8 +144,10 @@ class WinProcesses : public Processes {
       setError(r, GetLastError());
       return r;
     }
-    if (wait == StartWait::InputIdle) WaitForInputIdle(pi.hProcess, INFINITE);
-    else if (wait == StartWait::End) waitForEnd(pi.hProcess);
+    if (wait == StartWait::InputIdle)
+      WaitForInputIdle(pi.hProcess, INFINITE);
+    else if (wait == StartWait::End)
+      waitForEnd(pi.hProcess);
     r.started = true;
     r.id = pi.dwProcessId;
     r.exitCode = exitCodeOf(pi.hProcess);

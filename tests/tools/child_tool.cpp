@@ -39,8 +39,12 @@ static FILE* openOut(const std::string& path) {
 }
 #else
 static std::vector<std::string> gArgs;
-static std::vector<std::string> arguments() { return gArgs; }
-static FILE* openOut(const std::string& path) { return std::fopen(path.c_str(), "wb"); }
+static std::vector<std::string> arguments() {
+  return gArgs;
+}
+static FILE* openOut(const std::string& path) {
+  return std::fopen(path.c_str(), "wb");
+}
 #endif
 
 static int run(const std::vector<std::string>& a) {

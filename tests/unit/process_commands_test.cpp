@@ -42,8 +42,9 @@ class ProcessTest : public FileTest {
     FileTest::SetUp();
     h.fp.platform.processes = &procs();
     static int counter = 0;
-    name = "cxchild-" + std::to_string(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000000007) +
-           "-" + std::to_string(++counter) + kExeSuffix;
+    name = "cxchild-" +
+           std::to_string(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) % 1000000007) + "-" +
+           std::to_string(++counter) + kExeSuffix;
     const ustr testExe = platform::systemPlatform().process->exePath();
     const fs::path tool = fsPath(extractFileDir(testExe)) / (std::string("child_tool") + kExeSuffix);
     ASSERT_TRUE(fs::exists(tool)) << tool;
@@ -137,8 +138,8 @@ TEST_F(ProcessTest, StartedProcessIsFoundListedAndEndedById) {
   run("Run>" + tool() + " sleep 600000");
   EXPECT_EQ(var(u"RP_RESULT"), u"259");  // still running
   const std::string upper = toUtf8(upperAscii(fromUtf8(name)));
-  run("Let>WFP_TIMEOUT=60\nWaitProcessExists>" + name + "\nLet>exists=%WFP_RESULT%\nPRO>" + upper +
-      ",found\nPRO>" + at(name) + ",byPath\nGetProcessIDs>" + name + ",ids");
+  run("Let>WFP_TIMEOUT=60\nWaitProcessExists>" + name + "\nLet>exists=%WFP_RESULT%\nPRO>" + upper + ",found\nPRO>" +
+      at(name) + ",byPath\nGetProcessIDs>" + name + ",ids");
   EXPECT_EQ(var(u"exists"), u"TRUE");
   EXPECT_EQ(var(u"found"), u"True");
   EXPECT_EQ(var(u"byPath"), kWindows ? u"False" : u"True");  // the Windows list holds file names only
@@ -147,8 +148,8 @@ TEST_F(ProcessTest, StartedProcessIsFoundListedAndEndedById) {
   EXPECT_EQ(var(u"ids_COUNT"), u"1");
   EXPECT_EQ(var(u"ids_1"), toDecimalUnsigned(ids[0]));
 
-  run("Let>WFP_TIMEOUT=60\nKillProcess>" + std::to_string(ids[0]) + "\nWaitProcessTerminated>" + name +
-      "\nPRO>" + name + ",found");
+  run("Let>WFP_TIMEOUT=60\nKillProcess>" + std::to_string(ids[0]) + "\nWaitProcessTerminated>" + name + "\nPRO>" +
+      name + ",found");
   EXPECT_EQ(var(u"WFP_RESULT"), u"TRUE");
   EXPECT_EQ(var(u"found"), u"False");
   EXPECT_TRUE(ours().empty());
