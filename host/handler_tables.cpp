@@ -2,6 +2,7 @@
 
 #include "system/file_handlers.h"
 #include "system/settings_handlers.h"
+#include "system/process_handlers.h"
 
 namespace cx::interp {
 std::span<const HandlerEntry> macroHandlers();
@@ -43,6 +44,8 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(system::registryHandlers());
   registry.add(system::environmentHandlers());
   registry.add(system::clipboardHandlers());
+  registry.add(system::programHandlers());
+  registry.add(system::processHandlers());
   registry.add(desktop::waitHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());

@@ -11,6 +11,8 @@ class HostController : public interp::HostEvents {
   void pauseCheck(uview logFileName) override;
   void topLevelRunStarted() override { form_.startTrayAnimation(); }
   void fullRunFinished() override { form_.hide(); }
+  uint32_t idleTicks(int counter) override { return form_.idleTicks(counter); }
+  void holdTrayAnimation(bool hold) override { form_.holdTrayAnimation(hold); }
 
  private:
   interp::Runtime& rt_;

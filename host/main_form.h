@@ -27,6 +27,8 @@ class MainForm {
   // Keeps the application window hidden whenever the application is activated.
   virtual void hideOnActivate() = 0;
   virtual void startTrayAnimation() = 0;
+  // While held, the tray icon keeps the image it shows.
+  virtual void holdTrayAnimation(bool hold) {}
   // Timer ticks since user-interface activity was last seen (counter 0: input; 1: input or paint).
   virtual uint32_t idleTicks(int counter) = 0;
   // Removes the tray icon; called before the process ends.

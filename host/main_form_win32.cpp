@@ -73,6 +73,7 @@ class WinMainForm : public MainForm {
   }
   void hideOnActivate() override { hideOnActivate_ = true; }
   void startTrayAnimation() override { animating_ = true; }
+  void holdTrayAnimation(bool hold) override { held_ = hold; }
   uint32_t idleTicks(int counter) override { return counter == 0 ? idleA_ : idleB_; }
   void shutdown() override {
     if (trayShown_) {
@@ -110,7 +111,7 @@ class WinMainForm : public MainForm {
     if (idleA_ < kIdleCap) ++idleA_;
     if (idleB_ < kIdleCap) ++idleB_;
     if (setup_.onIdleTick) setup_.onIdleTick();
-    if (trayShown_ && animating_) {
+    if (trayShown_ && animating_ && !held_) {
       showingRun_ = !showingRun_;
       NOTIFYICONDATAW nid = trayData();
       nid.uFlags = NIF_ICON;
@@ -166,7 +167,7 @@ class WinMainForm : public MainForm {
   MainFormSetup setup_;
   ATOM stopAtom_ = 0, pauseAtom_ = 0;
   HICON mainIcon_ = nullptr, runIcon_ = nullptr;
-  bool hideOnActivate_ = false, animating_ = false, trayShown_ = false, showingRun_ = false;
+  bool hideOnActivate_ = false, animating_ = false, trayShown_ = false, showingRun_ = false, held_ = false;
   uint32_t idleA_ = 0, idleB_ = 0;
 };
 

@@ -19,6 +19,11 @@ class HostEvents {
   virtual void pauseCheck(uview logFileName) = 0;
   virtual void topLevelRunStarted() = 0;
   virtual void fullRunFinished() = 0;
+  // Ticks of the idle timer since user-interface activity was last seen in the program's queue
+  // (counter 0: input; 1: input or painting). A host without the timer counts as always idle.
+  virtual uint32_t idleTicks(int counter) { return UINT32_MAX; }
+  // Holds the tray-icon animation while true.
+  virtual void holdTrayAnimation(bool hold) {}
 };
 class ScriptRunner;
 struct RunRequest;

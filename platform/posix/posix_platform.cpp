@@ -18,6 +18,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
 #include "platform/posix/posix_paths.h"
@@ -278,7 +279,7 @@ Platform& systemPlatform() {
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
-                    &systemRegistry(), &systemEnvironment(), &systemClipboard()};
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses()};
   return p;
 }
 

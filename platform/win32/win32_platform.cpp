@@ -12,6 +12,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
 #include "platform/win32/win32_dialogs.h"
@@ -289,7 +290,7 @@ Platform& systemPlatform() {
   static Programs* programs = new WinPrograms();
   static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
                     &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
-                    &systemRegistry(), &systemEnvironment(), &systemClipboard()};
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses()};
   return p;
 }
 
