@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "system/file_support.h"
 #include "system/settings_handlers.h"
+#include "vars/numconv.h"
 #include "vars/params.h"
 
 namespace cx::system {
@@ -49,36 +50,10 @@ bool view64(RunContext& ctx) {
 // A value written as a number becomes a 32-bit number when it is an integer that fits in 32 bits
 // (signed or unsigned). A larger integer would lose its high bits, so it is stored as a string.
 bool dwordOf(uview t, uint32_t& out) {
-  size_t i = 0;
-  while (i < t.size() && t[i] == u' ') ++i;
-  bool negative = false;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) negative = t[i++] == u'-';
-  unsigned base = 10;
-  if (i < t.size() && (t[i] == u'$' || t[i] == u'x' || t[i] == u'X')) {
-    base = 16;
-    ++i;
-  } else if (i + 1 < t.size() && t[i] == u'0' && (t[i + 1] == u'x' || t[i + 1] == u'X')) {
-    base = 16;
-    i += 2;
-  }
-  if (i >= t.size()) return false;
-  uint64_t v = 0;
-  for (; i < t.size(); ++i) {
-    const char16_t c = t[i];
-    unsigned d;
-    if (c >= u'0' && c <= u'9')
-      d = c - u'0';
-    else if (base == 16 && c >= u'a' && c <= u'f')
-      d = c - u'a' + 10;
-    else if (base == 16 && c >= u'A' && c <= u'F')
-      d = c - u'A' + 10;
-    else
-      return false;
-    v = v * base + d;
-    if (v > 0xFFFFFFFFull) return false;
-  }
-  if (negative && v > 0x80000000ull) return false;
-  out = negative ? uint32_t(0 - v) : uint32_t(v);
+  vars::IntegerText n;
+  if (!vars::parseIntegerText(t, n) || n.magnitude > 0xFFFFFFFFull) return false;
+  if (n.negative && n.magnitude > 0x80000000ull) return false;
+  out = n.negative ? uint32_t(0 - n.magnitude) : uint32_t(n.magnitude);
   return true;
 }
 

@@ -2,11 +2,11 @@
 
 namespace cx::vars {
 
-bool tryStrToInt(uview t, int32_t& out) {
+bool parseIntegerText(uview t, IntegerText& out) {
   size_t i = 0;
   while (i < t.size() && t[i] == u' ') ++i;
-  bool neg = false;
-  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) neg = t[i++] == u'-';
+  out.negative = false;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) out.negative = t[i++] == u'-';
   int base = 10;
   if (i < t.size() && (t[i] == u'$' || t[i] == u'x' || t[i] == u'X')) {
     base = 16;
@@ -15,6 +15,7 @@ bool tryStrToInt(uview t, int32_t& out) {
     base = 16;
     i += 2;
   }
+  out.hex = base == 16;
   if (i >= t.size()) return false;
   uint64_t v = 0;
   for (; i < t.size(); ++i) {
@@ -28,9 +29,17 @@ bool tryStrToInt(uview t, int32_t& out) {
     if (v > (UINT64_MAX - uint64_t(d)) / uint64_t(base)) return false;
     v = v * uint64_t(base) + uint64_t(d);
   }
-  if (base == 10 && (neg ? v > 0x8000000000000000ull : v > 0x7FFFFFFFFFFFFFFFull)) return false;
+  out.magnitude = v;
+  return true;
+}
+
+bool tryStrToInt(uview t, int32_t& out) {
+  IntegerText n;
+  if (!parseIntegerText(t, n)) return false;
+  const uint64_t v = n.magnitude;
+  if (!n.hex && (n.negative ? v > 0x8000000000000000ull : v > 0x7FFFFFFFFFFFFFFFull)) return false;
   // The 64-bit result is cut to its low 32 bits.
-  uint64_t bits = neg ? 0 - v : v;
+  uint64_t bits = n.negative ? 0 - v : v;
   out = static_cast<int32_t>(static_cast<uint32_t>(bits));
   return true;
 }

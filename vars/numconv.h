@@ -6,6 +6,15 @@
 
 namespace cx::vars {
 
+// An integer as the conversions below read it: leading blanks, an optional sign, decimal digits or
+// hexadecimal after "$", "x" or "0x", the whole text consumed, the magnitude within 64 bits.
+struct IntegerText {
+  bool negative = false;
+  bool hex = false;
+  uint64_t magnitude = 0;
+};
+bool parseIntegerText(uview text, IntegerText& out);
+
 // Text to a 32-bit integer: leading blanks, an optional sign, decimal digits or hexadecimal after "$",
 // "x" or "0x"; the whole text must be consumed; the 64-bit value is cut to its low 32 bits. Any failure
 // gives 0.
