@@ -3,6 +3,7 @@
 //   sleep MS          waits MS milliseconds
 //   write FILE TEXT   writes TEXT to FILE
 //   args FILE         writes every argument after "args FILE" to FILE, one per line (UTF-8)
+//   window TITLE MS   (Windows) shows a top-level window titled TITLE for MS milliseconds
 // Unknown steps end the program with code 99.
 #include <chrono>
 #include <cstdio>
@@ -29,6 +30,32 @@ static std::vector<std::string> arguments() {
   }
   LocalFree(argv);
   return out;
+}
+
+static std::wstring wide(const std::string& s) {
+  int len = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
+  std::wstring w(size_t(len > 0 ? len : 1), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), len);
+  w.resize(len > 0 ? size_t(len - 1) : 0);
+  return w;
+}
+
+// A plain top-level window that keeps its message queue served until the time is up.
+static void showWindow(const std::string& title, long ms) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"ChildToolWindow";
+  RegisterClassW(&wc);
+  HWND h = CreateWindowExW(0, wc.lpszClassName, wide(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                           300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  const ULONGLONG end = GetTickCount64() + ULONGLONG(ms);
+  while (GetTickCount64() < end) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(10);
+  }
+  if (h) DestroyWindow(h);
 }
 
 static FILE* openOut(const std::string& path) {
@@ -66,6 +93,11 @@ static int run(const std::vector<std::string>& a) {
       for (size_t k = i + 2; k < a.size(); ++k) std::fprintf(f, "%s\n", a[k].c_str());
       std::fclose(f);
       return 0;
+#ifdef _WIN32
+    } else if (step == "window" && i + 2 < a.size()) {
+      showWindow(a[i + 1], std::atol(a[i + 2].c_str()));
+      i += 3;
+#endif
     } else {
       return 99;
     }
