@@ -8,21 +8,12 @@
 #include "vars/params.h"
 #include "vars/store_ops.h"
 
-namespace cx::vars {
-std::span<const interp::HandlerEntry> arrayHandlers();
-std::span<const interp::HandlerEntry> variableHandlers();
-}  // namespace cx::vars
-
 using namespace cx;
 using namespace cx::test;
 
 namespace {
 
 struct Harness : ScriptHarness {
-  Harness() {
-    registry.add(vars::arrayHandlers());
-    registry.add(vars::variableHandlers());
-  }
   interp::RunContext& ctx() { return *interpreter.lastContext(); }
   // Runs a handler on the context the last run left, as the dispatcher would.
   void call(std::string_view handler, uview params) { registry.find(handler)(ctx(), ustr(params)); }
@@ -41,20 +32,6 @@ struct Harness : ScriptHarness {
   }
 };
 
-struct ScriptRow {
-  const char* script;
-  const char* output;
-};
-
-void expectOutputs(std::span<const ScriptRow> rows) {
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.script);
-    Harness h;
-    EXPECT_EQ(h.run(r.script), U(r.output));
-    EXPECT_TRUE(h.messages().empty());
-  }
-}
-
 }  // namespace
 
 TEST(ArrayCount, CountsTheElementsThatExist) {
@@ -72,7 +49,7 @@ TEST(ArrayCount, CountsTheElementsThatExist) {
       {"Let>a_1=a_1\nLet>a_2=b\nArrayCount>a,n\nSOWrite>%n%", "2"},
       {"Let>a_1=x\nLet>a_2=y\nLet>VAREXPLICIT=1\nArrayCount>a,n\nSOWrite>%n%", "2"},
   };
-  expectOutputs(rows);
+  runScriptRows(rows);
 }
 
 TEST(ArrayCommands, ShortParameterListsAreReported) {
@@ -108,7 +85,7 @@ TEST(ArraySort, SortsWithoutRegardToCaseInTheSameOrderEveryTime) {
       {"Let>a_0=c\nLet>a_1=B\nLet>a_2=a\nLet>a_4=0\nArraySort>a\nSOWrite>%a_0%%a_1%%a_2%%a_4%", "aBc0"},
       {"Let>a.1=z\nLet>a.2=y\nArraySort>a,.n\nSOWrite>%a.1%%a.2%", "yz"},
   };
-  expectOutputs(rows);
+  runScriptRows(rows);
 }
 
 TEST(ArrayDim, CreatesMissingElementsAndTheHeader) {
@@ -120,7 +97,7 @@ TEST(ArrayDim, CreatesMissingElementsAndTheHeader) {
       {"ArrayDim>b,2,x\nSOWrite>[%b%][%b_1%]", "[%b%][%b_1%]"},
       {"ArrayDim>b,-1\nSOWrite>[%b%][%b_1%]", "[<array>][%b_1%]"},
   };
-  expectOutputs(rows);
+  runScriptRows(rows);
 
   Harness h;
   h.run("ArrayDim>b,1");
@@ -291,7 +268,7 @@ TEST(Assigned, TellsWhetherTheGlobalVariableExists) {
       {"Let>holder=target\nAssigned>%holder%,r\nSOWrite>%r%", "FALSE"},
       {"Assigned>%nothing%,r\nSOWrite>%r%", "FALSE"},
   };
-  expectOutputs(rows);
+  runScriptRows(rows);
 }
 
 TEST(Assigned, SeesCommandLineNamesButNotLocalScopes) {

@@ -6,41 +6,12 @@
 
 #include "script_harness.h"
 
-namespace cx::vars {
-std::span<const interp::HandlerEntry> stringHandlers();
-std::span<const interp::HandlerEntry> regexHandlers();
-}  // namespace cx::vars
-
 namespace cx::test {
 namespace {
 
-struct RegexHarness : ScriptHarness {
-  RegexHarness() {
-    registry.add(vars::regexHandlers());
-    registry.add(vars::stringHandlers());
-  }
-};
+using Row = ScriptRow;
 
-struct Row {
-  const char* script;
-  const char* output;
-  const char* error = nullptr;  // a text the one reported error contains; nullptr: no error
-};
-
-void runRows(std::span<const Row> rows) {
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.script);
-    RegexHarness h;
-    EXPECT_EQ(toUtf8(h.run(r.script)), r.output);
-    const auto messages = h.messages();
-    if (r.error == nullptr) {
-      EXPECT_TRUE(messages.empty()) << toUtf8(messages.front());
-    } else {
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find(U(r.error)), ustr::npos) << toUtf8(messages[0]);
-    }
-  }
-}
+void runRows(std::span<const Row> rows) { runScriptRows(rows); }
 
 TEST(RegexCommand, FindsAllMatches) {
   const Row rows[] = {
@@ -112,7 +83,7 @@ TEST(RegexCommand, MalformedPatternsAreReported) {
 }
 
 TEST(RegexCommand, RunawayBacktrackingIsReportedNotHung) {
-  RegexHarness h;
+  ScriptHarness h;
   const auto start = std::chrono::steady_clock::now();
   h.run(
       "Let>t=aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab\n"

@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "host/handler_tables.h"
 #include "interp/run.h"
 #include "platform/fake/fake_platform.h"
@@ -41,5 +43,28 @@ struct ScriptHarness {
 
   ustr lastResult;
 };
+
+// A script, what it writes, and the one error it reports (nullptr: none).
+struct ScriptRow {
+  const char* script;
+  const char* output;
+  const char* error = nullptr;  // a text the one reported error contains
+};
+
+// Runs each row in a harness of its own and checks its output and its error.
+inline void runScriptRows(std::span<const ScriptRow> rows) {
+  for (const ScriptRow& r : rows) {
+    SCOPED_TRACE(r.script);
+    ScriptHarness h;
+    EXPECT_EQ(toUtf8(h.run(r.script)), r.output);
+    const auto messages = h.messages();
+    if (r.error == nullptr) {
+      EXPECT_TRUE(messages.empty()) << toUtf8(messages.front());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(U(r.error)), ustr::npos) << toUtf8(messages[0]);
+    }
+  }
+}
 
 }  // namespace cx::test

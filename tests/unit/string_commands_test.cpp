@@ -8,37 +8,12 @@
 #include "platform/platform.h"
 #include "script_harness.h"
 
-namespace cx::vars {
-std::span<const interp::HandlerEntry> stringHandlers();
-}
-
 namespace cx::test {
 namespace {
 
-struct StringHarness : ScriptHarness {
-  StringHarness() { registry.add(vars::stringHandlers()); }
-};
+using Row = ScriptRow;
 
-struct Row {
-  const char* script;
-  const char* output;
-  const char* error = nullptr;  // a text the one reported error contains; nullptr: no error
-};
-
-void runRows(std::span<const Row> rows) {
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.script);
-    StringHarness h;
-    EXPECT_EQ(toUtf8(h.run(r.script)), r.output);
-    const auto messages = h.messages();
-    if (r.error == nullptr) {
-      EXPECT_TRUE(messages.empty()) << toUtf8(messages.front());
-    } else {
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find(U(r.error)), ustr::npos) << toUtf8(messages[0]);
-    }
-  }
-}
+void runRows(std::span<const Row> rows) { runScriptRows(rows); }
 
 TEST(StringCommands, SubString) {
   const Row rows[] = {
@@ -98,7 +73,7 @@ TEST(StringCommands, LengthSplitAndReplace) {
 }
 
 TEST(StringCommands, SeparateCreatesArrayMembers) {
-  StringHarness h;
+  ScriptHarness h;
   h.run("Separate>x;y,;,parts");
   const vars::Scope& g = h.interpreter.lastContext()->vars.global();
   for (const char* name : {"PARTS_1", "PARTS_2", "PARTS", "PARTS_COUNT"}) {
