@@ -131,36 +131,51 @@ void cxDateAdd(RunContext& ctx, const ustr& params) {
   putVariable(ctx, p[3], dateTimeToStr(result, formats(ctx)));
 }
 
-// DateDiff>date1,date2,unit,result
-void cxDateDiff(RunContext& ctx, const ustr& params) {
+// The difference of two dates or times in a unit, and one part of a date or time; both read their
+// texts with the reader of their kind and report unreadable ones under the command's name.
+using TextReader = bool (*)(RunContext& ctx, uview text, double& out);
+
+void differenceCommand(RunContext& ctx, const ustr& params, uview name, TextReader read,
+                       int64_t (*difference)(double, double, char16_t)) {
   std::vector<ustr> p;
-  if (!takeExactly(ctx, params, 4, u"DateDiff", p)) return;
+  if (!takeExactly(ctx, params, 4, name, p)) return;
   const ustr first = resolveParam(ctx, p[0]);
   const ustr second = resolveParam(ctx, p[1]);
   const char16_t unit = unitLetter(resolveParam(ctx, p[2]));
   double a, b;
-  if (!readDateTime(ctx, first, a) || !readDateTime(ctx, second, b)) {
-    storeAndReport(ctx, p[3], u"0", u"Bad Date Format in DateDiff");
+  if (!read(ctx, first, a) || !read(ctx, second, b)) {
+    storeAndReport(ctx, p[3], u"0", u"Bad Date Format in " + ustr(name));
     return;
   }
-  putVariable(ctx, p[3], toDecimal(dateDiff(a, b, unit)));
+  putVariable(ctx, p[3], toDecimal(difference(a, b, unit)));
 }
 
-// DatePart>date,part,result. A part letter other than D, M or Y, and an unreadable date, give 0.
-void cxDatePart(RunContext& ctx, const ustr& params) {
+void partCommand(RunContext& ctx, const ustr& params, uview name, TextReader read,
+                 int (*pick)(const CivilDate&, const CivilTime&, char16_t)) {
   std::vector<ustr> p;
-  if (!takeExactly(ctx, params, 3, u"DatePart", p)) return;
+  if (!takeExactly(ctx, params, 3, name, p)) return;
   const ustr text = resolveParam(ctx, p[0]);
   const char16_t part = unitLetter(resolveParam(ctx, p[1]));
   double value;
   CivilDate d;
   CivilTime t;
-  if (!readDateTime(ctx, text, value) || !splitDateTime(value, d, t)) {
-    storeAndReport(ctx, p[2], u"0", u"Bad Date Format in DatePart");
+  if (!read(ctx, text, value) || !splitDateTime(value, d, t)) {
+    storeAndReport(ctx, p[2], u"0", u"Bad Date Format in " + ustr(name));
     return;
   }
-  const int n = part == u'D' ? d.day : part == u'M' ? d.month : part == u'Y' ? d.year : 0;
-  putVariable(ctx, p[2], toDecimal(n));
+  putVariable(ctx, p[2], toDecimal(pick(d, t, part)));
+}
+
+bool readTime(RunContext& ctx, uview text, double& out) { return tryStrToTime(text, formats(ctx), out); }
+
+// DateDiff>date1,date2,unit,result
+void cxDateDiff(RunContext& ctx, const ustr& params) { differenceCommand(ctx, params, u"DateDiff", readDateTime, dateDiff); }
+
+// DatePart>date,part,result. A part letter other than D, M or Y, and an unreadable date, give 0.
+void cxDatePart(RunContext& ctx, const ustr& params) {
+  partCommand(ctx, params, u"DatePart", readDateTime, [](const CivilDate& d, const CivilTime&, char16_t part) {
+    return part == u'D' ? d.day : part == u'M' ? d.month : part == u'Y' ? d.year : 0;
+  });
 }
 
 // DateLocal>year,month,day,result
@@ -198,35 +213,13 @@ void cxTimeAdd(RunContext& ctx, const ustr& params) {
 }
 
 // TimeDiff>time1,time2,unit,result
-void cxTimeDiff(RunContext& ctx, const ustr& params) {
-  std::vector<ustr> p;
-  if (!takeExactly(ctx, params, 4, u"TimeDiff", p)) return;
-  const ustr first = resolveParam(ctx, p[0]);
-  const ustr second = resolveParam(ctx, p[1]);
-  const char16_t unit = unitLetter(resolveParam(ctx, p[2]));
-  double a, b;
-  if (!tryStrToTime(first, formats(ctx), a) || !tryStrToTime(second, formats(ctx), b)) {
-    storeAndReport(ctx, p[3], u"0", u"Bad Date Format in TimeDiff");
-    return;
-  }
-  putVariable(ctx, p[3], toDecimal(timeDiff(a, b, unit)));
-}
+void cxTimeDiff(RunContext& ctx, const ustr& params) { differenceCommand(ctx, params, u"TimeDiff", readTime, timeDiff); }
 
 // TimePart>time,part,result. A part letter other than H, M or S, and an unreadable time, give 0.
 void cxTimePart(RunContext& ctx, const ustr& params) {
-  std::vector<ustr> p;
-  if (!takeExactly(ctx, params, 3, u"TimePart", p)) return;
-  const ustr text = resolveParam(ctx, p[0]);
-  const char16_t part = unitLetter(resolveParam(ctx, p[1]));
-  double value;
-  CivilDate d;
-  CivilTime t;
-  if (!tryStrToTime(text, formats(ctx), value) || !splitDateTime(value, d, t)) {
-    storeAndReport(ctx, p[2], u"0", u"Bad Date Format in TimePart");
-    return;
-  }
-  const int n = part == u'H' ? t.hour : part == u'M' ? t.minute : part == u'S' ? t.second : 0;
-  putVariable(ctx, p[2], toDecimal(n));
+  partCommand(ctx, params, u"TimePart", readTime, [](const CivilDate&, const CivilTime& t, char16_t part) {
+    return part == u'H' ? t.hour : part == u'M' ? t.minute : part == u'S' ? t.second : 0;
+  });
 }
 
 // TimeLocal>hour,minute,second,result
