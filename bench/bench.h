@@ -22,4 +22,8 @@ inline double secondsSince(std::chrono::steady_clock::time_point start) {
 // Resident memory of the process in bytes (0 when unknown).
 size_t residentBytes();
 
+// Processor time of this process in seconds: the machine that runs the benchmarks is shared, and wall
+// time would count the time other processes had the processor.
+double cpuSeconds();
+
 }  // namespace cx::bench

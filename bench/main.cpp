@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "bench/bench.h"
@@ -32,6 +33,19 @@ Registrar::Registrar(const char* name, BenchFn fn) { entries().push_back({name, 
 void report(const std::string& name, const std::string& figure) {
   std::printf("%s: %s\n", name.c_str(), figure.c_str());
   std::fflush(stdout);
+}
+
+double cpuSeconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+  auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) * 1e-7;
+#else
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+#endif
 }
 
 size_t residentBytes() {

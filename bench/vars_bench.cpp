@@ -6,9 +6,6 @@
 #include <ctime>
 #include <string_view>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -27,21 +24,6 @@ std::span<const interp::HandlerEntry> arrayHandlers();
 namespace {
 
 using namespace cx;
-
-// Processor time of this process: the machine that runs the benchmarks is shared, and wall time would
-// count the time other processes had the processor.
-double cpuSeconds() {
-#ifdef _WIN32
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-  auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
-  return double(ticks(kernel) + ticks(user)) * 1e-7;
-#else
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-#endif
-}
 
 // A run context as a run starts it: the fixed switch records first.
 struct Store {
@@ -78,22 +60,22 @@ struct Timing {
 Timing measure(size_t n) {
   Store s;
   Timing t;
-  double start = cpuSeconds();
+  double start = bench::cpuSeconds();
   fill(s, n);
-  t.fill = cpuSeconds() - start;
+  t.fill = bench::cpuSeconds() - start;
 
-  start = cpuSeconds();
+  start = bench::cpuSeconds();
   size_t wrong = 0;
   for (size_t i = 1; i <= n; ++i) wrong += vars::resolveParam(s.ctx, element(i)) != value(i);
-  t.read = cpuSeconds() - start;
+  t.read = bench::cpuSeconds() - start;
   if (wrong) std::fprintf(stderr, "vars: %zu elements read back wrong\n", wrong);
 
   interp::Handler del = nullptr;
   for (const auto& e : vars::arrayHandlers())
     if (e.name == "cxDeleteArray") del = e.fn;
-  start = cpuSeconds();
+  start = bench::cpuSeconds();
   del(s.ctx, u"A");
-  t.del = cpuSeconds() - start;
+  t.del = bench::cpuSeconds() - start;
   if (s.ctx.vars.global().size() != 4)
     std::fprintf(stderr, "vars: DelArray left %zu records\n", s.ctx.vars.global().size());
   return t;
