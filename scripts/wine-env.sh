@@ -24,6 +24,13 @@ wine_env_start() {
     "$WINE64" wineboot --init >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
   fi
+  # The virtual display has no window manager: Wine would wait up to 2 s for one to confirm every
+  # top-level window that is hidden (a message box closing, the main window at exit). Windows the
+  # driver does not hand to a window manager are hidden at once.
+  if ! grep -q '"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+  fi
 }
 
 wine_env_stop() {
