@@ -68,7 +68,9 @@ void Run::endWhileLine() {
       return;
     }
   }
-  pos = 0;
+  // Going back to the top would run the script again and again once the error is ignored: the run
+  // ends, as it does for the other unmatched blocks.
+  pos = lines.size();
   performError(ctx, u"While/EndWhile Mismatch");
 }
 
@@ -85,7 +87,7 @@ void Run::untilLine(uview params) {
       return;
     }
   }
-  pos = 0;
+  pos = lines.size();  // as for an unmatched EndWhile
   performError(ctx, u"Repeat>" + ustr(name) + u" Not Found!");
 }
 

@@ -10,6 +10,10 @@ namespace cx::interp {
 
 namespace {
 
+// Each Macro runs its script on the stack of the one that called it: a script that runs itself
+// without end would exhaust the stack long before memory.
+constexpr int kMaxMacroDepth = 100;
+
 void cxRunMacro(RunContext& ctx, const ustr& params) {
   const ustr text = vars::resolveParam(ctx, params);
   size_t slash = text.find(u'/');
@@ -20,12 +24,22 @@ void cxRunMacro(RunContext& ctx, const ustr& params) {
     performError(ctx, u"Macro, " + script + u", specified in Macro> command Does Not Exist");
     return;
   }
+  if (ctx.rt.macroDepth >= kMaxMacroDepth) {
+    performError(ctx, u"Macro, " + script + u", not run: more than " + toDecimal(int64_t(kMaxMacroDepth)) +
+                          u" Macro> commands running inside one another");
+    return;
+  }
   RunRequest req;
   req.source = RunRequest::Source::File;
   req.path = script;
   req.params = parameters;
   req.logFileName = ctx.logFileName;
   req.logLevel = ctx.logLevel;
+  struct Nesting {
+    int& depth;
+    explicit Nesting(int& d) : depth(++d) {}
+    ~Nesting() { --depth; }
+  } nesting(ctx.rt.macroDepth);
   ustr result = ctx.rt.runner->run(req);
   vars::putVariable(ctx, u"MACRO_RESULT", result == u"%MACRO_RESULT%" ? ustr() : result);
 }

@@ -42,6 +42,8 @@ class Runtime {
   bool stopFlag = false;
   bool pauseFlag = false;
   int exitCode = 0;
+  // Macro commands running inside one another; each holds a run on the stack.
+  int macroDepth = 0;
 
   ustr exePath;
   ustr commandLine;             // as the system gives it

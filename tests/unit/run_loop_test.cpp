@@ -177,3 +177,37 @@ TEST(RunLoop, ConsoleCommandsDoNothingWithoutAConsole) {
   h.fp.console.present = false;
   EXPECT_EQ(h.run("SOWriteLn>x"), u"");
 }
+
+TEST(RunLoop, LoopEndWithoutItsStartEndsTheRun) {
+  // k comes in as a parameter so that the guard stops a run that goes back to the top instead of ending.
+  const struct {
+    const char* script;
+    const char* error;
+  } rows[] = {
+      {"ConCat>k,x\nIf>k=xxx,Stop\nSOWrite>%k%;\nEndWhile\nSOWrite>after\nLabel>Stop", "While/EndWhile Mismatch"},
+      {"ConCat>k,x\nIf>k=xxx,Stop\nSOWrite>%k%;\nUntil>n,1\nSOWrite>after\nLabel>Stop", "Repeat>n Not Found!"},
+      {"Let>IGNOREERRORS=1\nConCat>k,x\nIf>k=xxx,Stop\nSOWrite>%k%;\nEndWhile\nSOWrite>after\nLabel>Stop", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.script);
+    ScriptHarness h;
+    EXPECT_EQ(h.run(r.script, u"k="), u"x;");
+    const auto messages = h.messages();
+    ASSERT_EQ(messages.size(), r.error ? 1u : 0u);
+    if (r.error) {
+      EXPECT_NE(messages[0].find(U(r.error)), ustr::npos) << toUtf8(messages[0]);
+    }
+  }
+}
+
+TEST(RunLoop, MacroRunningItselfStopsAtTheNestingLimit) {
+  ScriptHarness h;
+  h.fp.files.writeAll(u"C:\\work\\self.scp", "Macro>C:\\work\\self.scp\r\nSOWrite>.");
+  h.run("Macro>C:\\work\\self.scp\nSOWrite>|end");
+  ASSERT_EQ(h.messages().size(), 1u);
+  EXPECT_NE(h.messages()[0].find(u"not run: more than 100 Macro> commands running inside one another"), ustr::npos)
+      << toUtf8(h.messages()[0]);
+  // Every level ran to its end, and the outermost script goes on afterwards.
+  EXPECT_EQ(h.fp.console.out, ustr(100, u'.') + u"|end");
+  EXPECT_EQ(h.rt.macroDepth, 0);
+}
