@@ -34,7 +34,9 @@ TEST_F(FileTest, CopyKeepsAnExistingTargetUnlessOverwriteIsOn) {
   std::vector<std::string> names = namesIn(root);
   ASSERT_EQ(names.size(), 4u);
   for (const auto& n : names)
-    if (n != "a.txt" && n != "b.txt" && n != "c.txt") EXPECT_EQ(read(n), "new") << n;
+    if (n != "a.txt" && n != "b.txt" && n != "c.txt") {
+      EXPECT_EQ(read(n), "new") << n;
+    }
 }
 
 TEST_F(FileTest, CopyWithWildcardsFillsATargetFolder) {
