@@ -86,55 +86,71 @@ ustr withoutTrailingSeparators(ustr path) {
   return path;
 }
 
+// What every registry command begins with: the root and the key path. Empty (after reporting) when
+// this system has no registry; without a root when the name is none of the six (nothing is done).
+struct KeyAt {
+  platform::Registry* reg = nullptr;
+  std::optional<RegRoot> root;
+  ustr path;
+  bool v64 = false;
+  explicit operator bool() const { return reg && root; }
+};
+
+// pathIsRest: the key path is all that follows the root (commas included).
+KeyAt keyAt(RunContext& ctx, uview& p, bool pathIsRest = false) {
+  KeyAt k;
+  const ustr rootName = resolveParam(ctx, takeParam(p));
+  if (pathIsRest) {
+    k.path = resolveParam(ctx, p);
+    p = uview();
+  } else {
+    k.path = resolveParam(ctx, takeParam(p));
+  }
+  k.reg = registryOf(ctx);
+  if (!k.reg) return k;
+  k.root = rootNamed(rootName);
+  k.v64 = view64(ctx);
+  return k;
+}
+
 void cxRegReadKey(RunContext& ctx, const ustr& params) {
   uview p = params;
-  const ustr rootName = resolveParam(ctx, takeParam(p));
-  const ustr path = resolveParam(ctx, takeParam(p));
+  const KeyAt k = keyAt(ctx, p);
+  if (!k.reg) return;
   const ustr name = resolveParam(ctx, takeParam(p));
   const ustr var = takeParam(p);
-  platform::Registry* reg = registryOf(ctx);
-  if (!reg) return;
   ustr text;
-  if (auto root = rootNamed(rootName)) {
-    if (auto v = reg->readValue(*root, path, name, view64(ctx))) text = valueText(*v);
+  if (k) {
+    if (auto v = k.reg->readValue(*k.root, k.path, name, k.v64)) text = valueText(*v);
   }
   storeResult(ctx, var, text);
 }
 
 void cxRegWriteKey(RunContext& ctx, const ustr& params) {
   uview p = params;
-  const ustr rootName = resolveParam(ctx, takeParam(p));
-  const ustr path = resolveParam(ctx, takeParam(p));
+  const KeyAt k = keyAt(ctx, p);
+  if (!k) return;
   const ustr name = resolveParam(ctx, takeParam(p));
   const ustr value = resolveParam(ctx, p);
-  platform::Registry* reg = registryOf(ctx);
-  if (!reg) return;
-  const auto root = rootNamed(rootName);
-  if (!root) return;
   uint32_t d = 0;
   if (!switchOn(ctx, u"%REG_INTASSTR%") && dwordOf(value, d))
-    reg->writeDword(*root, path, name, d, view64(ctx));
+    k.reg->writeDword(*k.root, k.path, name, d, k.v64);
   else
-    reg->writeString(*root, path, name, value, view64(ctx));
+    k.reg->writeString(*k.root, k.path, name, value, k.v64);
 }
 
 void cxRegDelKey(RunContext& ctx, const ustr& params) {
   uview p = params;
-  const ustr rootName = resolveParam(ctx, takeParam(p));
-  const ustr path = resolveParam(ctx, p);
-  platform::Registry* reg = registryOf(ctx);
-  if (!reg) return;
-  if (auto root = rootNamed(rootName)) reg->deleteKeyTree(*root, path, view64(ctx));
+  const KeyAt k = keyAt(ctx, p, true);
+  if (k) k.reg->deleteKeyTree(*k.root, k.path, k.v64);
 }
 
 void cxRegDelVal(RunContext& ctx, const ustr& params) {
   uview p = params;
-  const ustr rootName = resolveParam(ctx, takeParam(p));
-  const ustr path = resolveParam(ctx, takeParam(p));
+  const KeyAt k = keyAt(ctx, p);
+  if (!k) return;
   const ustr name = resolveParam(ctx, p);
-  platform::Registry* reg = registryOf(ctx);
-  if (!reg) return;
-  if (auto root = rootNamed(rootName)) reg->deleteValue(*root, path, name, view64(ctx));
+  k.reg->deleteValue(*k.root, k.path, name, k.v64);
 }
 
 // The registry nests keys at most 512 deep; a deeper walk can only be going round a link.
@@ -153,29 +169,23 @@ void listSubkeys(platform::Registry& reg, RegRoot root, const ustr& path, bool v
 
 void cxRegEnumKeys(RunContext& ctx, const ustr& params) {
   uview p = params;
-  const ustr rootName = resolveParam(ctx, takeParam(p));
-  const ustr path = resolveParam(ctx, takeParam(p));
-  const ustr var = takeParam(p);
-  platform::Registry* reg = registryOf(ctx);
-  if (!reg) return;
+  const KeyAt k = keyAt(ctx, p);
+  if (!k.reg) return;
   ustr out;
-  if (auto root = rootNamed(rootName)) listSubkeys(*reg, *root, withoutTrailingSeparators(path), view64(ctx), 0, out);
-  storeResult(ctx, var, out);
+  if (k) listSubkeys(*k.reg, *k.root, withoutTrailingSeparators(k.path), k.v64, 0, out);
+  storeResult(ctx, takeParam(p), out);
 }
 
 void cxRegEnumVals(RunContext& ctx, const ustr& params) {
   uview p = params;
-  const ustr rootName = resolveParam(ctx, takeParam(p));
-  const ustr path = resolveParam(ctx, takeParam(p));
-  const ustr var = takeParam(p);
-  platform::Registry* reg = registryOf(ctx);
-  if (!reg) return;
+  const KeyAt k = keyAt(ctx, p);
+  if (!k.reg) return;
   ustr out;
-  if (auto root = rootNamed(rootName)) {
-    if (auto names = reg->valueNames(*root, path, view64(ctx)))
+  if (k) {
+    if (auto names = k.reg->valueNames(*k.root, k.path, k.v64))
       for (const ustr& name : *names) out += name + u"\r\n";
   }
-  storeResult(ctx, var, out);
+  storeResult(ctx, takeParam(p), out);
 }
 
 }  // namespace
