@@ -1,18 +1,14 @@
 // The INI reader and writer on file texts: tables of cases, each row named.
+#include "byte_literal.h"
 #include "system/ini_file.h"
 
 #include <gtest/gtest.h>
 
 using namespace cx;
 using cx::system::IniFile;
+using cx::test::B;
 
 namespace {
-
-// The bytes of a literal, NULs included.
-template <size_t N>
-std::string B(const char (&s)[N]) {
-  return std::string(s, N - 1);
-}
 
 struct ReadCase {
   const char* name;

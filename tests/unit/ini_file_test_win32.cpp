@@ -5,18 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "byte_literal.h"
 #include "system/ini_file.h"
 
 using namespace cx;
 using cx::system::IniFile;
+using cx::test::B;
 
 namespace {
-
-// The bytes of a literal, NULs included.
-template <size_t N>
-std::string B(const char (&s)[N]) {
-  return std::string(s, N - 1);
-}
 
 struct Case {
   const char* name;
