@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config python3
+  build-essential cmake ninja-build pkg-config python3 ccache
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   libgcrypt20-dev libgcrypt-mingw-w64-dev libz-mingw-w64-dev
   libpcre2-dev libgtest-dev googletest
