@@ -1,5 +1,6 @@
-// RegEx over 1 MB of text: every match of [0-9]+ stored as an array element, through the command's own
-// handler, against Python 3's re.findall on the same text as a yardstick.
+// RegEx over 1 MB of text: every match stored as an array element, through the command's own handler,
+// against Python 3's re.findall on the same text as a yardstick. Two patterns: [0-9]+, and [0-9]*,
+// which also matches the empty text between any two characters (a match at nearly every position).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -73,7 +74,7 @@ class KeepFreedMemory {
   }
 };
 
-Timing runOurs(const ustr& text, ustr& count) {
+Timing runOurs(const ustr& text, const std::string& pattern, ustr& count) {
   platform::fake::FakePlatform fp;
   interp::Runtime rt{fp.platform};
   interp::HandlerRegistry registry;
@@ -84,7 +85,7 @@ Timing runOurs(const ustr& text, ustr& count) {
     interp::RunContext ctx(rt);
     vars::putVariable(ctx, u"T", text);
     const auto start = std::chrono::steady_clock::now();
-    interp::ExecProcByName(ctx, "cxRegEx", u"[0-9]+,T,0,M,N,0");
+    interp::ExecProcByName(ctx, "cxRegEx", fromUtf8(pattern) + u",T,0,M,N,0");
     const double seconds = secondsSince(start);
     count = vars::resolveParam(ctx, u"N");
     return seconds;
@@ -98,7 +99,7 @@ Timing runOurs(const ustr& text, ustr& count) {
 }
 
 // Python's first round and best of the following rounds, timed inside Python; false when it cannot run.
-bool runPython(const std::string& text, Timing& t, std::string& count) {
+bool runPython(const std::string& text, const std::string& pattern, Timing& t, std::string& count) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvex_regex_bench.txt";
   {
     std::ofstream out(file, std::ios::binary);
@@ -110,9 +111,10 @@ bool runPython(const std::string& text, Timing& t, std::string& count) {
       "t=open(sys.argv[1],encoding='ascii').read()\n"
       "times=[]\n"
       "for _ in range(int(sys.argv[2])):\n"
-      "  s=time.perf_counter(); m=re.findall(r'[0-9]+',t); times.append(time.perf_counter()-s)\n"
+      "  s=time.perf_counter(); m=re.findall(sys.argv[3],t); times.append(time.perf_counter()-s)\n"
       "print(times[0],min(times[1:]),len(m))";
-  const std::string command = "python3 -c \"" + program + "\" \"" + file.string() + "\" " + std::to_string(kRounds + 1);
+  const std::string command = "python3 -c \"" + program + "\" \"" + file.string() + "\" " +
+                              std::to_string(kRounds + 1) + " \"" + pattern + "\"";
 #ifdef _WIN32
   FILE* pipe = _popen(command.c_str(), "r");
 #else
@@ -148,22 +150,28 @@ std::string ratio(double ours, double theirs) {
   return buffer;
 }
 
-void regexBench() {
-  const std::string text = makeText();
+void benchPattern(const std::string& text, const std::string& pattern) {
+  const std::string what = "regex 1 MB " + pattern;
   ustr count;
-  const Timing ours = runOurs(ustr(text.begin(), text.end()), count);
-  report("regex 1 MB [0-9]+ matches", toUtf8(count));
-  report("regex 1 MB [0-9]+ (RegEx command, matches stored)", "first " + ms(ours.first) + ", best " + ms(ours.best));
+  const Timing ours = runOurs(ustr(text.begin(), text.end()), pattern, count);
+  report(what + " matches", toUtf8(count));
+  report(what + " (RegEx command, matches stored)", "first " + ms(ours.first) + ", best " + ms(ours.best));
   Timing python;
   std::string pyCount;
-  if (!runPython(text, python, pyCount)) {
-    report("regex 1 MB [0-9]+ (python3 re.findall)", "python3 unavailable");
+  if (!runPython(text, pattern, python, pyCount)) {
+    report(what + " (python3 re.findall)", "python3 unavailable");
     return;
   }
-  report("regex 1 MB [0-9]+ (python3 re.findall)",
+  report(what + " (python3 re.findall)",
          "first " + ms(python.first) + ", best " + ms(python.best) + ", " + pyCount + " matches");
-  report("regex ours / python (target <= 3x)",
+  report(what + " ours / python (target <= 3x)",
          "first " + ratio(ours.first, python.first) + ", best " + ratio(ours.best, python.best));
+}
+
+void regexBench() {
+  const std::string text = makeText();
+  benchPattern(text, "[0-9]+");
+  benchPattern(text, "[0-9]*");
 }
 
 static Registrar registrar("regex", &regexBench);

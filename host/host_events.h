@@ -13,6 +13,7 @@ class HostController : public interp::HostEvents {
   void fullRunFinished() override { form_.hide(); }
   uint32_t idleTicks(int counter) override { return form_.idleTicks(counter); }
   void holdTrayAnimation(bool hold) override { form_.holdTrayAnimation(hold); }
+  void appTitleChanged(uview title) override { form_.setTitle(title); }
 
  private:
   interp::Runtime& rt_;

@@ -26,6 +26,8 @@ class MainForm {
   virtual void hide() = 0;
   // Keeps the application window hidden whenever the application is activated.
   virtual void hideOnActivate() = 0;
+  // The caption of the main window and the hint of the tray icon (the application title).
+  virtual void setTitle(uview title) {}
   virtual void startTrayAnimation() = 0;
   // While held, the tray icon keeps the image it shows.
   virtual void holdTrayAnimation(bool hold) {}

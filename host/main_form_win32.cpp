@@ -72,6 +72,16 @@ class WinMainForm : public MainForm {
     if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
   }
   void hideOnActivate() override { hideOnActivate_ = true; }
+  void setTitle(uview title) override {
+    const ustr t(title);
+    if (hwnd_) SetWindowTextW(hwnd_, W(t));
+    setup_.trayHint = t;
+    if (!trayShown_) return;
+    NOTIFYICONDATAW nid = trayData();
+    nid.uFlags = NIF_TIP;
+    lstrcpynW(nid.szTip, W(t), ARRAYSIZE(nid.szTip));
+    Shell_NotifyIconW(NIM_MODIFY, &nid);
+  }
   void startTrayAnimation() override { animating_ = true; }
   void holdTrayAnimation(bool hold) override { held_ = hold; }
   uint32_t idleTicks(int counter) override { return counter == 0 ? idleA_ : idleB_; }

@@ -24,8 +24,19 @@ void classifyLine(LineInfo& li) {
   LineKind k = LineKind::Handler;
   switch (li.refined.packed()) {
     // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
-    case pk(u"GTR"): case pk(u"VBR"): case pk(u"VBE"): case pk(u"RDA"): case pk(u"DIA"): case pk(u"VBS"):
+    case pk(u"GTR"):
+    case pk(u"RDA"):
       k = LineKind::Nothing;
+      break;
+    case pk(u"VBS"):
+      k = LineKind::VBScriptBlock;
+      break;
+    case pk(u"VBR"):
+    case pk(u"VBE"):
+      k = LineKind::VBScriptCall;
+      break;
+    case pk(u"DIA"):
+      k = LineKind::DialogBlock;
       break;
     case pk(u"ONE"): case pk(u"ADH"): k = LineKind::NeedsFour; break;
     case pk(u"SKI"): k = LineKind::ReturnLabel; break;
@@ -95,6 +106,15 @@ void Run::dispatch(LineInfo& li) {
       } else {
         exportHex(params);
       }
+      break;
+    case LineKind::VBScriptBlock:
+      vbscriptBlock();
+      break;
+    case LineKind::VBScriptCall:
+      vbscriptCall(li.refined, params);
+      break;
+    case LineKind::DialogBlock:
+      dialogBlock(params);
       break;
     case LineKind::Handler: callHandler(li); break;
   }

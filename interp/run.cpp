@@ -104,6 +104,26 @@ ustr Interpreter::run(RunRequest& req) {
   return result;
 }
 
+namespace {
+
+// Runs one step of the line cycle. A fault that escapes it (an expression that cannot be read, a
+// resource that runs out) is reported as the line's error and the run goes on, whatever kind of line
+// raised it: every line passes through here.
+template <class Step>
+void guarded(RunContext& ctx, Step&& step) {
+  try {
+    step();
+  } catch (const ScriptFault& f) {
+    performError(ctx, f.message());
+  } catch (const std::bad_alloc&) {
+    performError(ctx, u"Out of memory");
+  } catch (const std::exception& e) {
+    performError(ctx, fromUtf8(e.what()));
+  }
+}
+
+}  // namespace
+
 void Run::cycle() {
   Runtime& rt = ctx.rt;
   auto& os = rt.os;
@@ -120,47 +140,63 @@ void Run::cycle() {
     ctx.lineNo = static_cast<int>(pos);
     if (rt.stopFlag) break;
 
-    const bool logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
-    if (logging) writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
-                                       ustr(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
-
-    // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
-    const ustr* stepDelay = ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, u"STEP_DELAY");
-    ustr fromCommandLine;
-    if (!stepDelay && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine)) stepDelay = &fromCommandLine;
-    int32_t delay = stepDelay ? vars::MyStrToInt(*stepDelay) : 0;
-    if (delay != 0) {
-      CXWait(ctx, delay);
-      // A stop requested during the delay stops before the line runs.
-      if (rt.stopFlag) break;
-    }
-
-    retired_.clear();  // facts of lines replaced while the previous line ran
-    LineInfo& li = info(index);  // stays valid for this line even when Include replaces the lines
-    const Code raw = li.raw;
-    const Code code = li.refined;
-    const ustr& line = li.stripped;
-    if (li.opensBlock) pos = skipBlockForward(lines, index);
-    if (raw[0] == u'/' && raw[1] == u'/') {
-      // Consecutive "//" lines are passed over in one step, but never the last line of the script.
-      while (pos + 1 < lines.size() && beginsWithLineComment(lines[pos])) ++pos;
-    }
-
-    if (raw.is(u"INC")) include(line);
-    if (code.is(u"EXI")) {
-      uview p = splitLine(line).params;
-      rt.exitCode = vars::MyStrToInt(vars::resolveParam(ctx, p));
-      ctx.stopRequest = true;
-    }
-    if (ctx.stopRequest) break;
-
-    dispatch(li);
-    afterLine();
-
-    if (logging) writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
-                                       ustr(skipLeadingBlanks(vars::resolveParam(ctx, line))));
-    if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
+    LineState st;
+    bool endRun = false;
+    guarded(ctx, [&] { endRun = runLine(index, st); });
+    if (endRun) break;
+    guarded(ctx, [&] { afterLine(); });
+    guarded(ctx, [&] {
+      if (st.logging && st.line)
+        writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
+                              ustr(skipLeadingBlanks(vars::resolveParam(ctx, *st.line))));
+      if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
+    });
   }
+}
+
+// One line: its log line, the step delay, comments, Include and Exit, then the dispatcher. Returns true
+// when the run ends before the line is dispatched.
+bool Run::runLine(size_t index, LineState& st) {
+  Runtime& rt = ctx.rt;
+  st.logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
+  if (st.logging)
+    writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
+                          ustr(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
+
+  // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
+  const ustr* stepDelay =
+      ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, u"STEP_DELAY");
+  ustr fromCommandLine;
+  if (!stepDelay && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine)) stepDelay = &fromCommandLine;
+  int32_t delay = stepDelay ? vars::MyStrToInt(*stepDelay) : 0;
+  if (delay != 0) {
+    CXWait(ctx, delay);
+    // A stop requested during the delay stops before the line runs.
+    if (rt.stopFlag) return true;
+  }
+
+  retired_.clear();            // facts of lines replaced while the previous line ran
+  LineInfo& li = info(index);  // stays valid for this line even when Include replaces the lines
+  const Code raw = li.raw;
+  const Code code = li.refined;
+  const ustr& line = li.stripped;
+  st.line = &line;
+  if (li.opensBlock) pos = skipBlockForward(lines, index);
+  if (raw[0] == u'/' && raw[1] == u'/') {
+    // Consecutive "//" lines are passed over in one step, but never the last line of the script.
+    while (pos + 1 < lines.size() && beginsWithLineComment(lines[pos])) ++pos;
+  }
+
+  if (raw.is(u"INC")) include(line);
+  if (code.is(u"EXI")) {
+    uview p = splitLine(line).params;
+    rt.exitCode = vars::MyStrToInt(vars::resolveParam(ctx, p));
+    ctx.stopRequest = true;
+  }
+  if (ctx.stopRequest) return true;
+
+  dispatch(li);
+  return false;
 }
 
 // After a line: a reported error calls the ONERROR subroutine.
@@ -176,16 +212,7 @@ void ExecProcByName(RunContext& ctx, std::string_view handlerName, uview params)
 }
 
 void ExecHandler(RunContext& ctx, Handler h, uview params) {
-  ustr protectedParams = vars::protectBraceCommas(params);
-  try {
-    h(ctx, protectedParams);
-  } catch (const ScriptFault& f) {
-    performError(ctx, f.message());
-  } catch (const std::bad_alloc&) {
-    performError(ctx, u"Out of memory");
-  } catch (const std::exception& e) {
-    performError(ctx, fromUtf8(e.what()));
-  }
+  guarded(ctx, [&] { h(ctx, vars::protectBraceCommas(params)); });
 }
 
 }  // namespace cx::interp

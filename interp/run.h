@@ -47,9 +47,9 @@ struct NestEntry {
 // line list changes (Include).
 // What the dispatcher does with a line, decided once from its code and keyword.
 enum class LineKind : uint8_t {
-  Nothing,        // recognised, no action (commands of subsystems not present, Else-less ends, ...)
-  NeedsFour,      // recognised; reports missing parameters below four
-  NeedsThree,     // recognised; reports missing parameters below three
+  Nothing,     // recognised, no action (commands of subsystems not present, Else-less ends, ...)
+  NeedsFour,   // recognised; reports missing parameters below four
+  NeedsThree,  // recognised; reports missing parameters below three
   ReturnLabel,
   EndWhile,
   While,
@@ -62,6 +62,9 @@ enum class LineKind : uint8_t {
   Srt,
   LabelToVar,
   ExportHex,
+  VBScriptBlock,  // code up to VBEND, handed to the VBScript host
+  VBScriptCall,   // VBRun and VBEval
+  DialogBlock,    // a dialog definition up to its EndDialog line
   Handler,        // a table command, run by its handler
 };
 
@@ -108,6 +111,11 @@ class Run {
   void replaceLine(size_t at, std::vector<ustr> inserted);
 
  private:
+  struct LineState {
+    bool logging = false;        // the line is logged at its start and end
+    const ustr* line = nullptr;  // the line without comments, valid until the next line starts
+  };
+  bool runLine(size_t index, LineState& st);
   void dispatch(LineInfo& li);
   void callHandler(LineInfo& li);
   void afterLine();
@@ -126,6 +134,9 @@ class Run {
   void endReached(uview params);
   void include(const ustr& line);
   void labelToVar(uview params);
+  void vbscriptBlock();
+  void vbscriptCall(Code code, uview params);
+  void dialogBlock(uview params);
   void exportHex(uview params);
 
   // Searches, passing over block comments; cached until the line list changes.

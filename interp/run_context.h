@@ -45,6 +45,15 @@ class RunContext {
   std::shared_ptr<LogFile> openLog;  // kept open for the run with -KEEPLOGOPEN
 
   Run* currentRun = nullptr;  // the innermost run working on this context
+
+  // Parameter resolution in progress: how deeply resolutions run inside one another (a braced
+  // expression resolves its own text) and the work the outermost one has done, so that nesting and
+  // references that multiply each other end with an error instead of exhausting the stack or memory.
+  struct Resolution {
+    int nesting = 0;
+    uint64_t substitutions = 0;
+    uint64_t substitutedUnits = 0;
+  } resolution;
 };
 
 }  // namespace cx::interp

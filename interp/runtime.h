@@ -24,9 +24,13 @@ class HostEvents {
   virtual uint32_t idleTicks(int counter) { return UINT32_MAX; }
   // Holds the tray-icon animation while true.
   virtual void holdTrayAnimation(bool hold) {}
+  // The application title changed: the main window's caption and the tray hint follow it.
+  virtual void appTitleChanged(uview title) {}
 };
 class ScriptRunner;
 struct RunRequest;
+class VBScriptHost;
+class DialogDefiner;
 
 class Runtime {
  public:
@@ -36,6 +40,8 @@ class Runtime {
   const HandlerRegistry* handlers = nullptr;
   ScriptRunner* runner = nullptr;
   HostEvents* host = nullptr;
+  VBScriptHost* vbscript = nullptr;  // interp/script_blocks.h
+  DialogDefiner* dialogs = nullptr;  // interp/script_blocks.h
 
   // Process stop flag: set by the stop key, an Abort answer or closing the main window; cleared when a
   // full run starts. Every wait and every loop tests it.

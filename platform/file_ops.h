@@ -32,6 +32,7 @@ enum FileAttribute : uint32_t {
 
 // The Windows error codes the native build produces (and the handlers compare against).
 enum SystemError : int {
+  kErrNotRegularFile = 1,  // ERROR_INVALID_FUNCTION: a device, a pipe or a socket read as a file
   kErrFileNotFound = 2,
   kErrPathNotFound = 3,
   kErrAccessDenied = 5,

@@ -26,6 +26,11 @@ class Locale {
  public:
   virtual ~Locale() = default;
   virtual const DateTimeFormats& formats() = 0;
+  // Sorted lists of the user's: letter case ignored, the user's collation. Nothing where the system
+  // offers none (the native build sorts by a fixed case folding instead).
+  virtual bool hasCollation() { return false; }
+  // Negative, zero or positive as a sorts before, with or after b.
+  virtual int collateNoCase(uview a, uview b) { return 0; }
 };
 
 Locale& systemLocale();

@@ -57,8 +57,10 @@ class Processes {
   virtual bool supports(ProcessFeature feature) = 0;
 
   // Starts a whole command line as it is (no shell in between); waits as asked, keeping the
-  // program's own windows painted while it waits for the end.
-  virtual StartOutcome start(uview commandLine, int show, StartWait wait) = 0;
+  // program's own windows painted while it waits for the end. When waitWhile is given, a wait for the
+  // end calls it repeatedly and ends when it returns false (the stop key).
+  virtual StartOutcome start(uview commandLine, int show, StartWait wait,
+                             const std::function<bool()>& waitWhile = {}) = 0;
 
   // Starts a file as the shell opens it (a program, or a document with the program that opens it),
   // with its parameters. When waitWhile is given and the start succeeds, it is called repeatedly while

@@ -11,11 +11,20 @@ bash scripts/build.sh || exit 1
 
 passed=0
 failed=0
+# Every step has a time bound: a run that stops too late (or never) fails its step instead of hanging CI.
+step_limit=${CORVEX_STEP_LIMIT:-1200}
 step() {  # name, command...
   local name=$1
   shift
   echo "=== $name"
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "=== FAILED: $name"; fi
+  if timeout --kill-after=30 "$step_limit" "$@"; then
+    passed=$((passed + 1))
+  else
+    local code=$?
+    failed=$((failed + 1))
+    [ "$code" = 124 ] && echo "=== TIMED OUT after ${step_limit}s: $name"
+    echo "=== FAILED: $name"
+  fi
 }
 
 step "unit tests (native)" build/native/corvex_tests --gtest_brief=1

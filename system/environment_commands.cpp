@@ -22,11 +22,18 @@ platform::Environment* environmentOf(RunContext& ctx) {
   return env;
 }
 
+// The system reads a name only up to a NUL: the shortened name would be another variable.
+bool validName(RunContext& ctx, uview name) {
+  if (name.find(u'\0') == uview::npos) return true;
+  interp::performError(ctx, u"Invalid environment variable name: it holds a NUL character.");
+  return false;
+}
+
 void cxGetEnvVar(RunContext& ctx, const ustr& params) {
   const ustr name = resolveParam(ctx, beforeFirstComma(params));
   const ustr var(afterFirstComma(params));
   platform::Environment* env = environmentOf(ctx);
-  if (!env) return;
+  if (!env || !validName(ctx, name)) return;
   storeResult(ctx, var, env->get(name).value_or(ustr()));
 }
 
@@ -35,7 +42,7 @@ void cxPutEnvVar(RunContext& ctx, const ustr& params) {
   const ustr name = resolveParam(ctx, beforeFirstComma(params));
   const ustr value = resolveParam(ctx, afterFirstComma(params));
   platform::Environment* env = environmentOf(ctx);
-  if (!env) return;
+  if (!env || !validName(ctx, name)) return;
   env->set(name, value);
 }
 

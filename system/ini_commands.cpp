@@ -40,7 +40,10 @@ std::optional<IniFile> loadIni(RunContext& ctx, const ustr& file, uview command)
 }
 
 bool hasLineBreak(uview text) {
-  return text.find_first_of(u"\r\n", 0) != uview::npos || text.find(u'\0') != uview::npos;
+  return text.find_first_of(u"\r\n", 0) != uview::npos;
+}
+bool hasNul(uview text) {
+  return text.find(u'\0') != uview::npos;
 }
 
 void WriteIniFile(RunContext& ctx, const ustr& params) {
@@ -57,6 +60,11 @@ void WriteIniFile(RunContext& ctx, const ustr& params) {
   // other sections): such a value cannot be stored as one entry.
   if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)) {
     interp::performError(ctx, u"EditIniFile cannot store a line break in an INI file.");
+    return;
+  }
+  // The system's INI functions read a text only up to a NUL: the rest would be lost or land elsewhere.
+  if (hasNul(section) || hasNul(key) || hasNul(value)) {
+    interp::performError(ctx, u"EditIniFile cannot store a NUL character in an INI file.");
     return;
   }
   auto ini = loadIni(ctx, file, u"EditIniFile");

@@ -4,6 +4,7 @@
 
 #include "core/numbers.h"
 #include "desktop/window_match.h"
+#include "interp/errors.h"
 #include "interp/handlers.h"
 #include "interp/run_context.h"
 #include "platform/platform.h"
@@ -45,9 +46,15 @@ void cxGetProcessIDs(RunContext& ctx, const ustr& params) {
 void cxKillProcess(RunContext& ctx, const ustr& params) {
   const ustr target = resolveParam(ctx, params);
   platform::Processes& procs = processes(ctx);
-  int32_t id = 0;
-  if (vars::tryStrToInt(target, id)) {
-    procs.terminate(static_cast<platform::ProcessId>(id));
+  vars::IntegerText n;
+  if (vars::parseIntegerText(target, n)) {
+    // An identifier is a number from 1 to 2^32-1; cutting a larger one to its low bits would end
+    // another process.
+    if (n.negative || n.magnitude == 0 || n.magnitude > 0xFFFFFFFFull) {
+      interp::performError(ctx, u"Invalid process identifier: " + target);
+      return;
+    }
+    procs.terminate(static_cast<platform::ProcessId>(n.magnitude));
     return;
   }
   for (platform::ProcessId pid : ProcessIdsByName(procs, target)) procs.terminate(pid);

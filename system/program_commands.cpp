@@ -85,7 +85,7 @@ void cxRunProgram(RunContext& ctx, const ustr& params) {
                                                       : platform::StartWait::None;
   const bool bypass = resolveParam(ctx, u"%RP_WIN64PROCESS%") == u"1";
   if (bypass) procs.disableRedirection();
-  const platform::StartOutcome r = procs.start(line, showStateOf(ctx), wait);
+  const platform::StartOutcome r = procs.start(line, showStateOf(ctx), wait, [&ctx] { return keepWaiting(ctx); });
   if (bypass) {
     procs.revertRedirection();
     vars::putVariable(ctx, u"RP_WIN64PROCESS", u"0");

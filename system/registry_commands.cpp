@@ -108,9 +108,22 @@ KeyAt keyAt(RunContext& ctx, uview& p, bool pathIsRest = false) {
   }
   k.reg = registryOf(ctx);
   if (!k.reg) return k;
+  // The system reads a name only up to a NUL: the shortened name would be another key (or the root).
+  if (k.path.find(u'\0') != ustr::npos) {
+    interp::performError(ctx, u"Invalid registry key path: it holds a NUL character.");
+    k.reg = nullptr;
+    return k;
+  }
   k.root = rootNamed(rootName);
   k.v64 = view64(ctx);
   return k;
+}
+
+// A value name with a NUL would name another value: refused like a key path with one.
+bool validValueName(RunContext& ctx, uview name) {
+  if (name.find(u'\0') == uview::npos) return true;
+  interp::performError(ctx, u"Invalid registry value name: it holds a NUL character.");
+  return false;
 }
 
 void cxRegReadKey(RunContext& ctx, const ustr& params) {
@@ -119,6 +132,7 @@ void cxRegReadKey(RunContext& ctx, const ustr& params) {
   if (!k.reg) return;
   const ustr name = resolveParam(ctx, takeParam(p));
   const ustr var = takeParam(p);
+  if (!validValueName(ctx, name)) return;
   ustr text;
   if (k) {
     if (auto v = k.reg->readValue(*k.root, k.path, name, k.v64)) text = valueText(*v);
@@ -132,6 +146,7 @@ void cxRegWriteKey(RunContext& ctx, const ustr& params) {
   if (!k) return;
   const ustr name = resolveParam(ctx, takeParam(p));
   const ustr value = resolveParam(ctx, p);
+  if (!validValueName(ctx, name)) return;
   uint32_t d = 0;
   if (!switchOn(ctx, u"%REG_INTASSTR%") && dwordOf(value, d))
     k.reg->writeDword(*k.root, k.path, name, d, k.v64);
@@ -150,7 +165,7 @@ void cxRegDelVal(RunContext& ctx, const ustr& params) {
   const KeyAt k = keyAt(ctx, p);
   if (!k) return;
   const ustr name = resolveParam(ctx, p);
-  k.reg->deleteValue(*k.root, k.path, name, k.v64);
+  if (validValueName(ctx, name)) k.reg->deleteValue(*k.root, k.path, name, k.v64);
 }
 
 // The registry nests keys at most 512 deep; a deeper walk can only be going round a link.

@@ -45,6 +45,20 @@ if [ "$mode" != win32 ]; then
   out=$(cd "$work" && "${run[@]}" "$work/plain.exe" </dev/null 2>/dev/null | tr -d '\r')
   check "no parameters" test "$out" = "A=%A% B=%B% P="
 
+  # Runtime switches among the options are not script parameters.
+  (cd "$work" && "${run[@]}" "$exe" -COMPILE a.scp sw.exe -QUIET "-OPTS:-NOSTOPKEY /A=1" </dev/null >/dev/null 2>&1)
+  out=$(cd "$work" && "${run[@]}" "$work/sw.exe" </dev/null 2>/dev/null | tr -d '\r')
+  check "switches left out of the parameters" test "$out" = "A=1 B=%B% P=A=1"
+
+  # -DEL deletes the script after a successful build, and only then.
+  cp "$work/a.scp" "$work/d.scp"
+  (cd "$work" && "${run[@]}" "$exe" -COMPILE d.scp d.exe -QUIET -DEL </dev/null >/dev/null 2>&1)
+  check "-DEL builds" test -f "$work/d.exe"
+  check "-DEL deletes the script" test ! -e "$work/d.scp"
+  cp "$work/a.scp" "$work/e.scp"
+  (cd "$work" && "${run[@]}" "$exe" -COMPILE e.scp "$work/missing/e.exe" -QUIET -DEL </dev/null >/dev/null 2>&1)
+  check "-DEL keeps the script of a failed build" test -f "$work/e.scp"
+
   # A compiled executable cannot compile again: it runs its own script.
   (cd "$work" && "${run[@]}" "$work/plain.exe" -COMPILE a.scp again.exe -QUIET </dev/null >/dev/null 2>&1)
   check "stored script wins over -COMPILE" test ! -e "$work/again.exe"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every script of tests/scripts on one build and compares its standard output and exit code with
-# the expected ones: NAME.scp, NAME.out (expected output, LF line ends), NAME.code (exit code, default 0),
+# the expected ones: NAME.scp, NAME.out (expected output; each LF stands for the CR LF the runtime
+# writes), NAME.code (exit code, default 0),
 # NAME.args (parameters, optional). Scripts whose first line is "// native-only" or "// windows-only"
 # run on that build only.
 # Usage: tests/run_script_tests.sh native|win64
@@ -32,13 +33,14 @@ for scp in "$root"/tests/scripts/*.scp; do
   [ -f "${scp%.scp}.code" ] && expected_code=$(tr -d '[:space:]' <"${scp%.scp}.code")
   (cd "$work" && timeout 120 "${runner[@]}" "$scp" "${args[@]}" </dev/null >"$work/$name.stdout" 2>"$work/$name.stderr")
   code=$?
-  tr -d '\r' <"$work/$name.stdout" >"$work/$name.actual"
-  if [ "$code" = "$expected_code" ] && cmp -s "$work/$name.actual" "${scp%.scp}.out"; then
+  # Lines end in CR LF on every build: the expected files hold LF, which stands for CR LF.
+  perl -pe 's/\n/\r\n/' "${scp%.scp}.out" >"$work/$name.expected"
+  if [ "$code" = "$expected_code" ] && cmp -s "$work/$name.stdout" "$work/$name.expected"; then
     pass=$((pass + 1))
   else
     fail=$((fail + 1))
     echo "FAIL [$mode] $name: exit code $code (expected $expected_code)"
-    diff -u "${scp%.scp}.out" "$work/$name.actual" | head -20
+    diff -u "$work/$name.expected" "$work/$name.stdout" | cat -A | head -20
     head -5 "$work/$name.stderr"
   fi
 done

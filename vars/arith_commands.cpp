@@ -1,5 +1,7 @@
 // Add, Sub, ConCat, Random and SetRoundMode.
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "core/calendar.h"
 #include "core/datetime.h"
@@ -28,14 +30,18 @@ ustr currentValue(RunContext& ctx, uview name) {
   return name.find(u'%') != uview::npos ? resolveParam(ctx, name) : resolveParam(ctx, u"%" + ustr(name) + u"%");
 }
 
-// Two decimals when the result has a fraction, none otherwise; "." whatever the settings.
+// Whole results without decimals; a result with a fraction with exactly two, "." whatever the settings
+// (5.001 gives 5.00, not 5).
 ustr formatSum(double r) {
-  if (r == static_cast<double>(static_cast<int64_t>(r)) && std::abs(r) < 9.2e18) return toDecimal(static_cast<int64_t>(r));
-  ustr s = formatFloat(std::round(r * 100.0) / 100.0);
-  size_t dot = s.find(u'.');
-  if (dot == ustr::npos || s.find(u'E') != ustr::npos) return s;
-  while (s.size() - dot < 3) s.push_back(u'0');
-  return s;
+  if (r == std::trunc(r)) {
+    if (std::abs(r) < 9.2e18) return toDecimal(static_cast<int64_t>(r));
+    return formatFloat(r);
+  }
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 2);
+  std::string text(buf, res.ptr);
+  if (text == "-0.00") text = "0.00";
+  return fromUtf8(text);
 }
 
 void addOrSub(RunContext& ctx, const ustr& params, bool add) {
@@ -60,7 +66,13 @@ void addOrSub(RunContext& ctx, const ustr& params, bool add) {
     interp::performError(ctx, ustr(u"Invalid Numeric or Date Format In \"") + (add ? u"Add>" : u"Sub>") + params + u"\"");
     return;
   }
-  putVariable(ctx, name, dateToStr(add ? date + b : date - b, formats));
+  const ustr moved = dateToStr(add ? date + b : date - b, formats);
+  if (moved.empty()) {
+    // Past the first or the last day a date can hold: the variable keeps its value.
+    interp::performError(ctx, ustr(u"Date out of range In \"") + (add ? u"Add>" : u"Sub>") + params + u"\"");
+    return;
+  }
+  putVariable(ctx, name, moved);
 }
 
 void cxAdd(RunContext& ctx, const ustr& params) { addOrSub(ctx, params, true); }

@@ -6,6 +6,7 @@
 #include "interp/errors.h"
 #include "interp/handlers.h"
 #include "interp/run_context.h"
+#include "platform/locale.h"
 #include "vars/numconv.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
@@ -186,7 +187,17 @@ void cxArraySort(RunContext& ctx, const ustr& params) {
   const ustr array = arrayNameOf(ctx, p[0]);
   const ustr pattern = p.size() == 2 ? resolveParam(ctx, p[1]) : ustr(kDefaultPattern);
   ExistingElements e = existingElements(ctx, array, pattern);
-  std::sort(e.values.begin(), e.values.end(), sortsBefore);
+  platform::Locale* locale = ctx.os().locale;
+  if (locale && locale->hasCollation()) {
+    // The user's order; texts it counts as equal are ordered by code unit, so that the result does not
+    // depend on the order the values came in.
+    std::sort(e.values.begin(), e.values.end(), [locale](const ustr& a, const ustr& b) {
+      const int c = locale->collateNoCase(a, b);
+      return c != 0 ? c < 0 : a < b;
+    });
+  } else {
+    std::sort(e.values.begin(), e.values.end(), sortsBefore);
+  }
   for (size_t i = 0; i < e.values.size(); ++i) putVariable(ctx, elementName(array, pattern, e.first + i), e.values[i]);
 }
 
@@ -233,7 +244,7 @@ void cxDeleteArray(RunContext& ctx, const ustr& params) {
 void copyArray(RunContext& ctx, const ustr& params, bool rename) {
   std::vector<ustr> p = splitList(params);
   if (p.size() < 3) {
-    interp::performError(ctx, u"Missing parameters in DeleteArray");
+    interp::performError(ctx, rename ? u"Missing parameters in ArrayRename" : u"Missing parameters in ArrayCopy");
     return;
   }
   bool header = false;

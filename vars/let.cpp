@@ -73,6 +73,7 @@ void applySideEffects(interp::RunContext& ctx, uview name, uview rawValue) {
     ctx.rt.randomSeed = static_cast<uint32_t>(MyStrToInt(value));
   } else if (name == u"APP_TITLE") {
     ctx.rt.appTitle = value;
+    if (ctx.rt.host) ctx.rt.host->appTitleChanged(value);
   } else if (!value.empty()) {
     // An empty separator keeps the current one: a separator is one character.
     (name == u"DECIMAL_SEPARATOR" ? ctx.rt.decimalSeparator : ctx.rt.thousandSeparator) = value[0];

@@ -1,5 +1,9 @@
 #include "vars/params.h"
 
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/errors.h"
 #include "interp/run_context.h"
 #include "vars/brace_eval.h"
 
@@ -10,6 +14,34 @@ namespace {
 // Chains of references that refer back to themselves stop at this depth instead of recursing without
 // end; the text reached so far is the result.
 constexpr int kMaxResolveDepth = 64;
+
+// Resolutions started inside a resolution (a braced expression inside a braced expression, ...).
+constexpr int kMaxNesting = 64;
+// The work one resolution may do: substituted references and the text they add. Far beyond what a
+// script writes, reached in a fraction of a second by references that double each other.
+constexpr uint64_t kMaxSubstitutions = 1000000;
+constexpr uint64_t kMaxSubstitutedUnits = uint64_t(1) << 28;
+
+// Entered by every resolution; the outermost one starts a new work budget.
+class ResolutionScope {
+ public:
+  explicit ResolutionScope(RunContext& ctx) : r_(ctx.resolution) {
+    if (r_.nesting >= kMaxNesting) throw ScriptFault(u"Expression nested too deeply");
+    if (r_.nesting++ == 0) r_.substitutions = r_.substitutedUnits = 0;
+  }
+  ~ResolutionScope() { --r_.nesting; }
+  ResolutionScope(const ResolutionScope&) = delete;
+  ResolutionScope& operator=(const ResolutionScope&) = delete;
+
+ private:
+  RunContext::Resolution& r_;
+};
+
+void chargeSubstitution(RunContext& ctx, size_t units) {
+  auto& r = ctx.resolution;
+  if (++r.substitutions > kMaxSubstitutions || (r.substitutedUnits += units) > kMaxSubstitutedUnits)
+    throw ScriptFault(u"Variable references expand without end (references that refer to each other?)");
+}
 
 // Sets a fixed switch record for the duration of a scope.
 class FixedOverride {
@@ -91,6 +123,7 @@ ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool rer
       found = f;
     }
     if (value != name) {
+      chargeSubstitution(ctx, value.size());
       out += value;
     } else {
       out.push_back(u'%');
@@ -172,11 +205,13 @@ const ustr* findVariable(RunContext& ctx, uview upperName) {
 }
 
 ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve) {
+  ResolutionScope scope(ctx);
   found = false;
   return resolveFound(ctx, text, found, reresolve, 0);
 }
 
 ustr resolveParam(RunContext& ctx, uview text, bool reresolve) {
+  ResolutionScope scope(ctx);
   bool found = false;
   return resolveFound(ctx, text, found, reresolve, 0);
 }
@@ -185,31 +220,59 @@ bool switchDefined(RunContext& ctx, uview percentName) { return resolveParam(ctx
 
 ustr protectBraceCommas(uview p) {
   if (p.find(u'{') == uview::npos) return ustr(p);
+  const size_t n = p.size();
   // Brace groups that begin at the start or after a comma and end at the end or before a comma, the
-  // shortest such group; a group does not run across a line feed.
-  std::vector<ustr> groups;
-  size_t i = 0;
-  while (i < p.size()) {
-    if (p[i] == u'{' && (i == 0 || p[i - 1] == u',')) {
-      size_t end = uview::npos;
-      for (size_t q = i + 1; q < p.size() && p[q] != u'\n'; ++q) {
-        if (p[q] == u'}' && (q + 1 == p.size() || p[q + 1] == u',')) {
-          end = q;
-          break;
-        }
-      }
-      if (end != uview::npos) {
-        groups.emplace_back(p.substr(i, end + 1 - i));
-        i = end + 1;
-        continue;
-      }
+  // shortest such group; a group does not run across a line feed. closeAt[q]: the first position at
+  // or after q that can end a group, npos when a line feed or the end comes first. One pass from the
+  // right keeps the search linear however many braces the text holds.
+  std::vector<size_t> closeAt(n + 1, uview::npos);
+  for (size_t q = n; q-- > 0;) {
+    if (p[q] == u'\n') continue;  // stays npos: no group runs across it
+    const bool ends = p[q] == u'}' && (q + 1 == n || p[q + 1] == u',');
+    closeAt[q] = ends ? q : closeAt[q + 1];
+  }
+  struct Group {
+    size_t at, len;
+  };
+  std::vector<Group> groups;
+  for (size_t i = 0; i < n;) {
+    if (p[i] == u'{' && (i == 0 || p[i - 1] == u',') && i + 1 < n && closeAt[i + 1] != uview::npos) {
+      const size_t end = closeAt[i + 1];
+      groups.push_back({i, end + 1 - i});
+      i = end + 1;
+      continue;
     }
     ++i;
   }
-  ustr out(p);
-  for (const ustr& g : groups) {
-    if (g.find(u',') == ustr::npos) continue;
-    out = replaceAll(out, g, replaceAll(g, u",", kCommaMarker));
+  // Every occurrence of a group's text has its commas replaced, not only the group itself: a comma is
+  // protected when it lies inside a group or inside a copy of one elsewhere in the text.
+  std::vector<bool> protect(n, false);
+  std::unordered_set<std::u16string_view> texts;
+  std::vector<size_t> lengths;
+  for (const Group& g : groups) {
+    uview text = p.substr(g.at, g.len);
+    if (text.find(u',') == uview::npos) continue;
+    for (size_t k = g.at; k < g.at + g.len; ++k) protect[k] = p[k] == u',';
+    if (texts.insert(text).second) lengths.push_back(g.len);
+  }
+  if (texts.empty()) return ustr(p);
+  std::sort(lengths.begin(), lengths.end());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+  for (size_t i = 0; i < n; ++i) {
+    if (p[i] != u'{') continue;
+    for (size_t len : lengths) {
+      if (i + len > n) break;
+      if (p[i + len - 1] != u'}' || !texts.count(p.substr(i, len))) continue;
+      for (size_t k = i; k < i + len; ++k) protect[k] = protect[k] || p[k] == u',';
+    }
+  }
+  ustr out;
+  out.reserve(n + 16);
+  for (size_t i = 0; i < n; ++i) {
+    if (protect[i])
+      out += kCommaMarker;
+    else
+      out.push_back(p[i]);
   }
   return out;
 }
@@ -309,6 +372,7 @@ ustr quoteLiteral(uview v) {
 
 ustr getVariablesDelimed(RunContext& ctx, uview t) {
   if (t.find(u'%') == uview::npos) return ustr(t);
+  ResolutionScope scope(ctx);
   ustr out;
   size_t i = 0;
   while (i < t.size()) {
@@ -330,6 +394,7 @@ ustr getVariablesDelimed(RunContext& ctx, uview t) {
       FixedOverride plain(ctx.vars, frVarExplicit, u"0");
       value = resolveParam(ctx, name, true);
     }
+    if (value != name) chargeSubstitution(ctx, value.size());
     if (value == name) {
       out += u"\"\"";
     } else if (readsAsNumber(value)) {

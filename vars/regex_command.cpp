@@ -123,32 +123,24 @@ Engine& engine() {
   return e;
 }
 
-bool isHighSurrogate(char16_t c) {
-  return c >= 0xD800 && c <= 0xDBFF;
-}
-bool isLowSurrogate(char16_t c) {
-  return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// Calls onMatch(start, end) for every non-overlapping match from the start. After an empty match the
-// next one may not be empty at the same place, so "x*" over "ab" gives three empty matches and never
-// loops. Returns 0 or the engine's error code (the matches before the error have been passed on).
+// Calls onMatch(start, end) for every non-overlapping match from the start, with the match data of that
+// match current. After an empty match the next one may not be empty at the same place, so "x*" over
+// "ab" gives three empty matches and never loops. That next search is an ordinary one with
+// NOTEMPTY_ATSTART (the leftmost match at or after the place, non-empty at the place itself), which the
+// JIT runs: an anchored retry at the place would leave the JIT for the interpreter, which checks the
+// whole subject's encoding on every call and made patterns that match empty text quadratic.
+// Returns 0 or the engine's error code (the matches before the error have been passed on).
 template <typename OnMatch>
 int forEachMatch(const CompiledPattern& re, pcre2_match_context* mc, uview subject, OnMatch onMatch) {
-  const PCRE2_SPTR s = sptr(subject.data());
+  const char16_t empty = 0;
+  const PCRE2_SPTR s = sptr(subject.empty() ? &empty : subject.data());
   const size_t length = subject.size();
   PCRE2_SIZE* ov = pcre2_get_ovector_pointer(re.data());
   size_t start = 0;
   uint32_t options = 0;
   while (start <= length) {
     const int rc = pcre2_match(re.code(), s, length, start, options, re.data(), mc);
-    if (rc == PCRE2_ERROR_NOMATCH) {
-      if (options == 0) break;
-      // No non-empty match where the empty one was: step over one character (a surrogate pair whole).
-      start += (start + 1 < length && isHighSurrogate(subject[start]) && isLowSurrogate(subject[start + 1])) ? 2 : 1;
-      options = 0;
-      continue;
-    }
+    if (rc == PCRE2_ERROR_NOMATCH) break;
     if (rc < 0) return rc;
     const size_t from = ov[0], to = ov[1];
     if (from > to || to < start) return PCRE2_ERROR_INTERNAL;  // cannot happen; never loop on it
@@ -156,7 +148,7 @@ int forEachMatch(const CompiledPattern& re, pcre2_match_context* mc, uview subje
     options = 0;
     if (from == to) {
       if (to == length) break;
-      options = PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED;
+      options = PCRE2_NOTEMPTY_ATSTART;
     }
     start = to;
   }
@@ -165,27 +157,44 @@ int forEachMatch(const CompiledPattern& re, pcre2_match_context* mc, uview subje
 
 // The text with every match replaced, in the engine's replacement syntax: $1, ${1}, ${name}, $$.
 // A group that took no part in the match gives an empty text; a group the pattern does not have is an
-// error. Returns 0 or the engine's error code.
+// error. The matches are those of forEachMatch, each replacement made from its own match data, so the
+// work stays linear. Returns 0 or the engine's error code.
 int replaceAllMatches(const CompiledPattern& re, pcre2_match_context* mc, uview subject, uview replacement, ustr& out) {
-  constexpr uint32_t options =
-      PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
+  constexpr uint32_t options = PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY |
+                               PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
   const char16_t empty = 0;
   const char16_t* subjectData = subject.empty() ? &empty : subject.data();
   const char16_t* replacementData = replacement.empty() ? &empty : replacement.data();
-  out.assign(subject.size() + subject.size() / 2 + 64, u'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    PCRE2_SIZE outLength = out.size();
-    const int rc =
-        pcre2_substitute(re.code(), sptr(subjectData), subject.size(), 0, options, re.data(), mc, sptr(replacementData),
-                         replacement.size(), reinterpret_cast<PCRE2_UCHAR*>(out.data()), &outLength);
-    if (rc >= 0) {
-      out.resize(outLength);
-      return 0;
+  out.clear();
+  out.reserve(subject.size());
+  ustr piece(replacement.size() + 64, u'\0');
+  size_t copied = 0;
+  int failure = 0;
+  const int rc = forEachMatch(re, mc, subject, [&](size_t from, size_t to) {
+    if (failure) return;
+    out.append(subject.substr(copied, from - copied));
+    copied = to;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      PCRE2_SIZE pieceLength = piece.size();
+      const int src = pcre2_substitute(re.code(), sptr(subjectData), subject.size(), 0, options, re.data(), mc,
+                                       sptr(replacementData), replacement.size(),
+                                       reinterpret_cast<PCRE2_UCHAR*>(piece.data()), &pieceLength);
+      if (src >= 0) {
+        out.append(piece.data(), pieceLength);
+        return;
+      }
+      if (src != PCRE2_ERROR_NOMEMORY) {
+        failure = src;
+        return;
+      }
+      piece.assign(pieceLength, u'\0');  // the length the engine asked for, with room for its terminator
     }
-    if (rc != PCRE2_ERROR_NOMEMORY) return rc;
-    out.assign(outLength, u'\0');  // the length the engine asked for, with room for its terminator
-  }
-  return PCRE2_ERROR_NOMEMORY;
+    failure = PCRE2_ERROR_NOMEMORY;
+  });
+  if (rc != 0) return rc;
+  if (failure != 0) return failure;
+  out.append(subject.substr(copied));
+  return 0;
 }
 
 // The header of the matches array and the count of matches (the count has a name of its own).

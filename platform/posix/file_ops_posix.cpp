@@ -43,6 +43,8 @@ int errorFromErrno(int e, bool creating) {
     case EILSEQ:
       return kErrInvalidName;
     case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
       return 112;  // ERROR_DISK_FULL
     case EMFILE:
     case ENFILE:
@@ -225,19 +227,6 @@ class PosixReadHandle : public ReadHandle {
   FileStamp stamp_;
 };
 
-bool writeAllFd(int fd, std::string_view bytes) {
-  size_t off = 0;
-  while (off < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    off += size_t(n);
-  }
-  return true;
-}
-
 class PosixFileOps : public FileOps {
  public:
   int find(uview pattern, std::vector<FileInfo>& out) override { return findEntries(pattern, out); }
@@ -271,7 +260,8 @@ class PosixFileOps : public FileOps {
       error = path.empty() ? kErrPathNotFound : kErrInvalidName;
       return nullptr;
     }
-    int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a named pipe would otherwise wait for a writer.
+    int fd = ::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
       error = errorFromErrno(errno);
       return nullptr;
@@ -288,6 +278,13 @@ class PosixFileOps : public FileOps {
       ::close(fd);
       return nullptr;
     }
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe has no end to read up to (or never answers): it is not read as a file.
+      error = kErrNotRegularFile;
+      ::close(fd);
+      return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<PosixReadHandle>(fd, st);
   }
 
@@ -306,9 +303,14 @@ class PosixFileOps : public FileOps {
       r.error = kErrInvalidName;
       return r;
     }
-    int flags = O_WRONLY | O_CLOEXEC | (mode == WriteMode::Append ? O_APPEND : O_TRUNC);
-    if (mode != WriteMode::Overwrite) flags |= O_CREAT;
-    int fd = ::open(p.c_str(), flags, 0666);
+    if (mode != WriteMode::Append) {
+      // Whole rewrites never leave a partial file behind.
+      const int e = replaceWholeFile(p, mark, bytes, mode == WriteMode::Overwrite);
+      if (e) r.error = errorFromErrno(e, mode == WriteMode::Replace);
+      r.opened = e == 0;
+      return r;
+    }
+    int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC | O_APPEND | O_CREAT, 0666);
     if (fd < 0) {
       r.error = errorFromErrno(errno, true);
       return r;
@@ -329,6 +331,8 @@ class PosixFileOps : public FileOps {
     // The texts of the Windows messages for the numbers this build produces, so that a reported
     // failure reads the same on every build.
     switch (error) {
+      case kErrNotRegularFile:
+        return u"The file is a device or a pipe and cannot be read as text.";
       case kErrFileNotFound:
         return u"The system cannot find the file specified.";
       case kErrPathNotFound:

@@ -39,4 +39,13 @@ std::string parentOf(const std::string& path);
 
 ShellResult shellOperation(const ShellRequest& request);
 
+// Writes all the bytes, resuming after interruptions; false (errno set) on a failure.
+bool writeAllFd(int fd, std::string_view bytes);
+
+// Replaces the whole contents of a file (mark, then bytes) through a temporary file in the same folder
+// and a rename, so that a failure leaves the old file untouched. mustExist: a missing file is an error
+// instead of being created (with newMode less the umask). Returns 0 or an errno value.
+int replaceWholeFile(const std::string& path, std::string_view mark, std::string_view bytes, bool mustExist,
+                     mode_t newMode = 0666);
+
 }  // namespace cx::platform::posixfs

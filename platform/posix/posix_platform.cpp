@@ -17,11 +17,12 @@
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
-#include "platform/registry.h"
+#include "platform/posix/posix_file_util.h"
+#include "platform/posix/posix_paths.h"
 #include "platform/processes.h"
+#include "platform/registry.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
-#include "platform/posix/posix_paths.h"
 
 namespace cx::platform {
 
@@ -150,22 +151,8 @@ class PosixFiles : public FileSystem {
     return b;
   }
   ustr writeAll(uview path, const Bytes& bytes) override {
-    std::string p = nativePath(path);
-    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
-    if (fd < 0) return fromUtf8(std::strerror(errno));
-    size_t off = 0;
-    while (off < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ustr err = fromUtf8(std::strerror(errno));
-        ::close(fd);
-        return err;
-      }
-      off += size_t(n);
-    }
-    if (::close(fd) != 0) return fromUtf8(std::strerror(errno));
-    return ustr();
+    const int e = posixfs::replaceWholeFile(nativePath(path), {}, bytes, false, 0755);
+    return e ? fromUtf8(std::strerror(e)) : ustr();
   }
   bool fileExists(uview path) override {
     struct stat st;

@@ -88,7 +88,7 @@ class PosixProcesses : public Processes {
  public:
   bool supports(ProcessFeature) override { return false; }
 
-  StartOutcome start(uview commandLine, int, StartWait wait) override {
+  StartOutcome start(uview commandLine, int, StartWait wait, const std::function<bool()>& waitWhile) override {
     reap();
     StartOutcome r;
     // Blanks before the program are skipped, as the system's process creation does.
@@ -104,7 +104,12 @@ class PosixProcesses : public Processes {
     spawn(argv, r);
     if (!r.started) return r;
     // Nothing here tells when a program waits for input: only the end is waited for.
-    finish(r, wait == StartWait::End);
+    if (wait == StartWait::End && waitWhile) {
+      while (!finish(r, false) && waitWhile()) {
+      }
+    } else {
+      finish(r, wait == StartWait::End);
+    }
     return r;
   }
 

@@ -61,6 +61,13 @@ int copyFile(const std::string& src, const std::string& dst) {
     ::close(in);
     return errorFromErrno(e);
   }
+  // The target may be the source under another name (a link to it, a second hard link): opening it
+  // for writing would empty the source before a byte is read.
+  struct stat ds;
+  if (::stat(dst.c_str(), &ds) == 0 && ds.st_dev == st.st_dev && ds.st_ino == st.st_ino) {
+    ::close(in);
+    return kSameFile;
+  }
   int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
   if (out < 0) {
     int e = errno;
@@ -190,9 +197,14 @@ int transfer(const std::string& src, std::string dst, bool move, bool overwrite)
   if (srcFolder && inside(dst, src)) return kDestSubtree;
   bool exists = ::lstat(dst.c_str(), &ds) == 0;
   bool merge = false;
-  if (exists && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino) {
+  // The same file by identity, links followed: the target names the source itself or reaches it.
+  struct stat sf, df;
+  const bool sameEntry = exists && ds.st_dev == ss.st_dev && ds.st_ino == ss.st_ino;
+  const bool sameFile = sameEntry || (exists && ::stat(src.c_str(), &sf) == 0 && ::stat(dst.c_str(), &df) == 0 &&
+                                      sf.st_dev == df.st_dev && sf.st_ino == df.st_ino);
+  if (sameFile) {
     if (move || overwrite) return kSameFile;
-    dst = freeName(dst, srcFolder, true);
+    dst = freeName(dst, srcFolder, sameEntry);
   } else if (exists && !overwrite) {
     dst = freeName(dst, srcFolder, false);
   } else if (exists) {

@@ -15,7 +15,9 @@ using win32::W;
 
 class WinEnvironment : public Environment {
  public:
+  // A name with a NUL is never passed on: the system would read only its first part.
   std::optional<ustr> get(uview name) override {
+    if (name.find(u'\0') != uview::npos) return std::nullopt;
     const ustr n(name);
     std::vector<wchar_t> buf(256);
     for (;;) {
@@ -30,6 +32,7 @@ class WinEnvironment : public Environment {
     }
   }
   bool set(uview name, uview value) override {
+    if (name.find(u'\0') != uview::npos) return false;
     const ustr n(name), v(value);
     return SetEnvironmentVariableW(W(n), W(v)) != 0;
   }

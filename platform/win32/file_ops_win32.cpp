@@ -22,6 +22,23 @@ using namespace win32;
 static_assert(int(ShellOp::Move) == FO_MOVE && int(ShellOp::Copy) == FO_COPY && int(ShellOp::Delete) == FO_DELETE &&
               int(ShellOp::Rename) == FO_RENAME);
 
+constexpr int kDeSameFile = 0x71;  // the shell's "source and target are the same file"
+
+// Two names of one file, links followed: the same volume and file index.
+bool sameFile(const ustr& a, const ustr& b) {
+  auto identity = [](const ustr& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
 int64_t fileTime64(const FILETIME& ft) {
   ULARGE_INTEGER u;
   u.LowPart = ft.dwLowDateTime;
@@ -275,11 +292,15 @@ class WinFileOps : public FileOps {
       r.error = ERROR_INVALID_NAME;
       return r;
     }
-    HANDLE h = CreateFileW(W(ustr(path)), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           mode == WriteMode::Append      ? OPEN_ALWAYS
-                           : mode == WriteMode::Overwrite ? TRUNCATE_EXISTING
-                                                          : CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mode != WriteMode::Append) {
+      // Whole rewrites never leave a partial file behind.
+      const DWORD e = replaceWholeFile(ustr(path), mark, bytes, mode == WriteMode::Overwrite);
+      r.error = int(e);
+      r.opened = e == 0;
+      return r;
+    }
+    HANDLE h = CreateFileW(W(ustr(path)), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE) {
       r.error = int(GetLastError());
       return r;
@@ -292,6 +313,21 @@ class WinFileOps : public FileOps {
     if (!ok) r.error = int(GetLastError());
     if (!CloseHandle(h) && ok) r.error = int(GetLastError());
     return r;
+  }
+
+  // Whether a copy or move would write onto one of its sources under another name (a link to it, a
+  // second hard link): the copy would empty the source before reading it. Each source is compared by
+  // identity with the target and with its own name inside the target folder.
+  bool targetIsSource(const ustr& from, const ustr& to) {
+    std::vector<FileInfo> matches;
+    find(from, matches);
+    const ustr folder = extractFilePath(from);
+    const ustr into = to.empty() || to.back() == u'\\' ? to : to + u"\\";
+    for (const FileInfo& m : matches) {
+      const ustr src = folder + m.name;
+      if (sameFile(src, to) || sameFile(src, into + m.name)) return true;
+    }
+    return false;
   }
 
   ShellResult shellOperation(const ShellRequest& req) override {
@@ -336,6 +372,10 @@ class WinFileOps : public FileOps {
           }
         return r;
       }
+    }
+    if ((req.op == ShellOp::Copy || req.op == ShellOp::Move) && req.overwrite && targetIsSource(from, to)) {
+      r.code = kDeSameFile;
+      return r;
     }
     // Zero-filled buffers: one path each, ended by the double zero the shell expects.
     std::vector<wchar_t> fromBuf(kShellMaxPath + 2, L'\0'), toBuf(kShellMaxPath + 2, L'\0');

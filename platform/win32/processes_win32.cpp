@@ -131,7 +131,7 @@ class WinProcesses : public Processes {
  public:
   bool supports(ProcessFeature) override { return true; }
 
-  StartOutcome start(uview commandLine, int show, StartWait wait) override {
+  StartOutcome start(uview commandLine, int show, StartWait wait, const std::function<bool()>& waitWhile) override {
     StartOutcome r;
     ustr line(commandLine);  // CreateProcessW may write into the buffer
     STARTUPINFOW si{};
@@ -146,6 +146,9 @@ class WinProcesses : public Processes {
     }
     if (wait == StartWait::InputIdle)
       WaitForInputIdle(pi.hProcess, INFINITE);
+    else if (wait == StartWait::End && waitWhile)
+      while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT && waitWhile()) {
+      }
     else if (wait == StartWait::End)
       waitForEnd(pi.hProcess);
     r.started = true;
@@ -158,6 +161,12 @@ class WinProcesses : public Processes {
 
   StartOutcome shellStart(const ShellStart& req, const std::function<bool()>& waitWhile) override {
     StartOutcome r;
+    // The shell copies names into fixed buffers and some of its versions crash on longer ones: a name
+    // the file system could not hold anyway is refused before the call.
+    if (req.file.size() >= MAX_PATH || req.folder.size() >= MAX_PATH || req.parameters.size() > 32000) {
+      setError(r, ERROR_FILENAME_EXCED_RANGE);
+      return r;
+    }
     SHELLEXECUTEINFOW sei{};
     sei.cbSize = sizeof sei;
     // The failure is reported by the caller, not by a box of the shell's own.

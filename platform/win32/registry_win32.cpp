@@ -33,6 +33,10 @@ REGSAM access(REGSAM wanted, bool view64) {
   return wanted | (view64 ? KEY_WOW64_64KEY : 0);
 }
 
+bool hasNul(uview text) {
+  return text.find(u'\0') != uview::npos;
+}
+
 // A path written with a leading "\" is meant from the root.
 ustr keyPath(uview path) {
   while (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
@@ -47,11 +51,14 @@ class Key {
   ~Key() {
     if (h) RegCloseKey(h);
   }
+  // A name with a NUL is never passed on: the system would read only its first part.
   bool open(HKEY parent, uview path, REGSAM sam) {
+    if (hasNul(path)) return false;
     const ustr p = keyPath(path);
     return RegOpenKeyExW(parent, W(p), 0, sam, &h) == ERROR_SUCCESS;
   }
   bool create(HKEY parent, uview path, REGSAM sam) {
+    if (hasNul(path)) return false;
     const ustr p = keyPath(path);
     return RegCreateKeyExW(parent, W(p), 0, nullptr, 0, sam, nullptr, &h, nullptr) == ERROR_SUCCESS;
   }
@@ -90,7 +97,7 @@ class WinRegistry : public Registry {
 
   std::optional<RegValue> readValue(RegRoot root, uview path, uview name, bool view64) override {
     Key k;
-    if (!k.open(rootKey(root), path, access(KEY_QUERY_VALUE, view64))) return std::nullopt;
+    if (hasNul(name) || !k.open(rootKey(root), path, access(KEY_QUERY_VALUE, view64))) return std::nullopt;
     const ustr n(name);
     DWORD type = 0, size = 0;
     std::string data;
@@ -142,13 +149,13 @@ class WinRegistry : public Registry {
   bool deleteKeyTree(RegRoot root, uview path, bool view64) override {
     // An empty path would name the root itself: a root is never emptied.
     const ustr p = keyPath(path);
-    if (p.empty()) return false;
+    if (p.empty() || hasNul(p) || p.find_first_not_of(u'\\') == ustr::npos) return false;
     return deleteTree(rootKey(root), p, view64 ? KEY_WOW64_64KEY : 0);
   }
 
   bool deleteValue(RegRoot root, uview path, uview name, bool view64) override {
     Key k;
-    if (!k.open(rootKey(root), path, access(KEY_SET_VALUE, view64))) return false;
+    if (hasNul(name) || !k.open(rootKey(root), path, access(KEY_SET_VALUE, view64))) return false;
     const ustr n(name);
     return RegDeleteValueW(k.h, W(n)) == ERROR_SUCCESS;
   }
@@ -186,7 +193,7 @@ class WinRegistry : public Registry {
  private:
   bool setValue(RegRoot root, uview path, uview name, DWORD type, const void* data, DWORD size, bool view64) {
     Key k;
-    if (!k.create(rootKey(root), path, access(KEY_SET_VALUE, view64))) return false;
+    if (hasNul(name) || !k.create(rootKey(root), path, access(KEY_SET_VALUE, view64))) return false;
     const ustr n(name);
     return RegSetValueExW(k.h, W(n), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
   }

@@ -120,6 +120,12 @@ class WinLocale : public Locale {
     }
   }
   const DateTimeFormats& formats() override { return formats_; }
+  bool hasCollation() override { return true; }
+  int collateNoCase(uview a, uview b) override {
+    const int r = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, reinterpret_cast<const wchar_t*>(a.data()),
+                                 int(a.size()), reinterpret_cast<const wchar_t*>(b.data()), int(b.size()));
+    return r == 0 ? 0 : r - CSTR_EQUAL;
+  }
 
  private:
   DateTimeFormats formats_;

@@ -180,21 +180,8 @@ class WinFiles : public FileSystem {
     return out;
   }
   ustr writeAll(uview path, const Bytes& bytes) override {
-    ustr p(path);
-    HANDLE h = CreateFileW(W(p), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return systemMessage(GetLastError());
-    size_t off = 0;
-    while (off < bytes.size()) {
-      DWORD done = 0;
-      if (!WriteFile(h, bytes.data() + off, DWORD(bytes.size() - off), &done, nullptr)) {
-        ustr err = systemMessage(GetLastError());
-        CloseHandle(h);
-        return err;
-      }
-      off += done;
-    }
-    if (!CloseHandle(h)) return systemMessage(GetLastError());
-    return ustr();
+    const DWORD e = replaceWholeFile(ustr(path), {}, bytes, false);
+    return e ? systemMessage(e) : ustr();
   }
   bool fileExists(uview path) override {
     DWORD a = GetFileAttributesW(W(ustr(path)));

@@ -60,8 +60,8 @@ TEST(ArrayCommands, ShortParameterListsAreReported) {
       {"ArrayCount>\"a,b\"", "Missing parameters in ArrayCount"},
       {"ArraySort>", "Missing parameters in ArraySort"},
       {"DelArray>", "Missing parameters in DeleteArray"},
-      {"ArrayCopy>\"a,b\",c", "Missing parameters in DeleteArray"},
-      {"ArrayRename>\"a,b\",c", "Missing parameters in DeleteArray"},
+      {"ArrayCopy>\"a,b\",c", "Missing parameters in ArrayCopy"},
+      {"ArrayRename>\"a,b\",c", "Missing parameters in ArrayRename"},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.script);

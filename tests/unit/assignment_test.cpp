@@ -130,6 +130,11 @@ TEST(Arithmetic, AddSubConCat) {
       {"Let>a=5\nSub>a,10", "a", "-5"},
       {"Let>a=5\nAdd>%a%,2", "a", "7"},
       {"Let>d=31/12/2025\nAdd>d,1", "d", "01/01/2026"},
+      // A fraction keeps its two decimals even when they round to zero.
+      {"Let>d=5\nAdd>d,0.001", "d", "5.00"},
+      {"Let>d=2.999\nAdd>d,0", "d", "3.00"},
+      {"Let>d=123456789012345.5\nAdd>d,0", "d", "123456789012345.50"},
+      {"Let>d=0\nSub>d,0.001", "d", "0.00"},
       {"Let>d=01/03/2024\nSub>d,1", "d", "29/02/2024"},
       {"Let>s=ab\nConCat>s,cd", "s", "abcd"},
       {"Let>s=ab\nConCat>%s%,cd", "s", "abcd"},
@@ -146,6 +151,10 @@ TEST(Arithmetic, AddOnTextIsAReportedFailureThatKeepsTheValue) {
   ScriptHarness h;
   EXPECT_EQ(h.run("Let>IGNOREERRORS=1\nLet>a=abc\nAdd>a,1\nSOWrite>%a%|%LAST_ERROR%"),
             u"abc|Invalid Numeric or Date Format In \"Add>a,1\"");
+  // Past the last day a date can hold: reported, and the variable keeps its value.
+  ScriptHarness last;
+  EXPECT_EQ(last.run("Let>IGNOREERRORS=1\nLet>d=31/12/9999\nAdd>d,1\nSOWrite>%d%|%LAST_ERROR%"),
+            u"31/12/9999|Date out of range In \"Add>d,1\"");
   EXPECT_TRUE(h.messages().empty());
 }
 
@@ -210,3 +219,25 @@ TEST(Conditions, LoopCondition) {
   EXPECT_TRUE(vars::evaluateLoopCondition(ctx, u"s=a\"b", u""));
   EXPECT_TRUE(vars::evaluateLoopCondition(ctx, u"{1 +}", u""));  // cannot be compiled: counts as true
 }
+
+namespace {
+
+struct TitleRecorder : interp::HostEvents {
+  std::vector<ustr> titles;
+  void pauseCheck(uview) override {}
+  void topLevelRunStarted() override {}
+  void fullRunFinished() override {}
+  void appTitleChanged(uview title) override { titles.emplace_back(title); }
+};
+
+// The application title is what the main window's caption and the tray hint show.
+TEST(Assignment, AppTitleReachesTheHost) {
+  ScriptHarness h;
+  TitleRecorder host;
+  h.rt.host = &host;
+  h.run("Let>name=Nightly\nLet>APP_TITLE=%name% job");
+  EXPECT_EQ(host.titles, std::vector<ustr>{u"Nightly job"});
+  EXPECT_EQ(h.rt.appTitle, u"Nightly job");
+}
+
+}  // namespace

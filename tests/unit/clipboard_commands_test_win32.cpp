@@ -123,11 +123,16 @@ TEST_F(ClipboardSystem, WaitAndReadOutlastAShortHold) {
   putSystemText(L"held text");
   ClipboardHolder holder;
   ASSERT_TRUE(holder.holding());
+  std::atomic<bool> releasing{false};
   std::thread releaser([&] {
     Sleep(300);
+    releasing = true;
     holder.release();
   });
-  h.run("WaitClipboard>\nGetClipboard>r");
+  // The wait alone must outlast the hold: reading afterwards has retries of its own.
+  h.run("WaitClipboard>");
+  EXPECT_TRUE(releasing);
+  h.run("GetClipboard>r");
   releaser.join();
   EXPECT_EQ(var(u"r"), u"held text");
   EXPECT_TRUE(h.messages().empty());

@@ -27,7 +27,7 @@ TEST_F(FileTest, CopyKeepsAnExistingTargetUnlessOverwriteIsOn) {
   EXPECT_EQ(read("c.txt"), "new");
   EXPECT_EQ(namesIn(root).size(), 3u);
 
-  if (shellIsWine()) GTEST_SKIP() << "Wine's shell overwrites instead of renaming on a collision";
+  if (!shellRenamesOnCollision()) GTEST_SKIP() << "this system's shell overwrites instead of renaming on a collision";
   run("COP>a.txt,b.txt");
   EXPECT_EQ(var(u"CF_RESULT_CODE"), u"0");
   EXPECT_EQ(read("b.txt"), "old");
@@ -72,19 +72,37 @@ TEST_F(FileTest, DeleteWithWildcardsTakesMatchingFilesAndFolders) {
 TEST_F(FileTest, DeleteNeverFollowsAFolderLink) {
   write("outside/precious.txt", "keep");
   fs::create_directory(root / "inside");
-  std::error_code ec;
-  fs::create_directory_symlink(root / "outside", root / "inside" / "link", ec);
-  if (ec) GTEST_SKIP() << "folder links cannot be made here: " << ec.message();
+  if (!makeLink(LinkKind::FolderSymlink, root / "outside", root / "inside" / "link"))
+    GTEST_SKIP() << "folder links cannot be made here";
   write("inside/plain.txt", "");
   run("DEL>inside\\*");
   EXPECT_EQ(read("outside/precious.txt"), "keep");
   EXPECT_TRUE(fs::is_empty(root / "inside"));
 }
 
+// A target that is the source under another name (a link to it, a second hard link) is the same file:
+// the copy is refused as the shell refuses a copy onto itself, and the data stays.
+TEST_F(FileTest, CopyOntoAnotherNameOfTheSourceKeepsItsData) {
+  for (LinkKind kind : {LinkKind::FileSymlink, LinkKind::HardLink}) {
+    SCOPED_TRACE(int(kind));
+    fs::remove_all(root / "d");
+    write("d/a.txt", "precious");
+    if (!makeLink(kind, root / "d" / "a.txt", root / "d" / "link.txt")) continue;  // not on this system
+    fs::create_directory(root / "d" / "into");
+    if (!makeLink(kind, root / "d" / "a.txt", root / "d" / "into" / "a.txt")) continue;
+    run("Let>CF_OVERWRITE=1\nCOP>d\\a.txt,d\\link.txt\nLet>r1=%CF_RESULT_CODE%\n"
+        "COP>d\\*.txt,d\\into\nLet>r2=%CF_RESULT_CODE%\nMOV>d\\a.txt,d\\into\nLet>r3=%CF_RESULT_CODE%");
+    EXPECT_EQ(var(u"r1"), u"113");  // the shell's code for "source and target are the same file"
+    EXPECT_EQ(var(u"r2"), u"113");
+    EXPECT_EQ(var(u"r3"), u"113");
+    EXPECT_EQ(read("d/a.txt"), "precious");
+  }
+}
+
 TEST_F(FileTest, ShellFailuresAreReportedInTheResultCode) {
   std::vector<const char*> scripts = {"COP>missing.txt,x.txt", "REN>missing.txt,z.txt"};
-  // Wine's shell reports success for moving or deleting a missing file.
-  if (!shellIsWine()) scripts.insert(scripts.end(), {"MOV>missing.txt,y.txt", "DEL>missing.txt"});
+  // Some shells report success for moving or deleting a missing file.
+  if (shellReportsMissingSources()) scripts.insert(scripts.end(), {"MOV>missing.txt,y.txt", "DEL>missing.txt"});
   for (const char* script : scripts) {
     run(script);
     EXPECT_NE(var(u"CF_RESULT_CODE"), u"0") << script;

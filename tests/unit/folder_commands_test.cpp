@@ -1,4 +1,5 @@
 // Folders, counts, file lists, oldest and newest file, and the file tests the If commands use.
+#include "file_shell_probe.h"
 #include "file_test_support.h"
 #include "platform/fake/fake_file_ops.h"
 #include "system/file_tests.h"
@@ -32,9 +33,8 @@ TEST_F(FileTest, CountFilesAndFolders) {
   EXPECT_EQ(var(u"d2"), u"3");
 
   // A link back up the tree is counted as a folder but not walked into.
-  std::error_code ec;
-  fs::create_directory_symlink(root, root / "sub" / "loop", ec);
-  if (ec) GTEST_SKIP() << "folder links cannot be made here: " << ec.message();
+  if (!makeLink(LinkKind::FolderSymlink, root, root / "sub" / "loop"))
+    GTEST_SKIP() << "folder links cannot be made here";
   run("COU>$R\\*.txt,n2,1\nCDR>$R,d2,1");
   EXPECT_EQ(var(u"n2"), u"3");
   EXPECT_EQ(var(u"d2"), u"4");

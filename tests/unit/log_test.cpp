@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "script_harness.h"
 
 using namespace cx;
@@ -53,9 +55,14 @@ TEST(Log, LevelThreeWritesStartEndPairsErrorsAndTheDump) {
 }
 
 TEST(Log, ErrorsAreLoggedAtAnyLevelAndAMissingFolderLosesLinesQuietly) {
+  // Line logging off: the error line is still written.
   ScriptHarness h;
-  h.run("Let>IGNOREERRORS=1\nLet>LOGFILE=x\nLet>broken", u"LOGFILE=\\DEV\\NUL");
+  h.run("Let>IGNOREERRORS=1\nLet>_WRITE_LOG_FILE=0\nLet>broken\nLet>y=1", u"LOGFILE=C:\\work\\run.log");
   EXPECT_TRUE(h.messages().empty());
+  const auto lines = logLines(h, u"C:\\WORK\\RUN.LOG");
+  auto has = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
+  EXPECT_TRUE(has("Error In Line: 3 - Error with Let>broken, = missing."));
+  EXPECT_FALSE(has("START: 4: Let>y=1"));
 
   ScriptHarness h2;
   h2.run("Let>IGNOREERRORS=1\nLet>broken", u"LOGFILE=C:\\missing\\run.log");

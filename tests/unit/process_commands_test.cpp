@@ -155,6 +155,30 @@ TEST_F(ProcessTest, StartedProcessIsFoundListedAndEndedById) {
   EXPECT_TRUE(ours().empty());
 }
 
+// The stop key ends the wait for a started program's end; the program itself goes on running.
+TEST_F(ProcessTest, TheStopKeyEndsAWaitForAProgram) {
+  int pumps = 0;
+  h.fp.pump.onPump = [&] {
+    if (++pumps == 50) h.rt.requestStop();
+  };
+  run("Let>RP_WAIT=1\nRun>" + tool() + " sleep 600000\nSOWrite>after");
+  EXPECT_EQ(h.fp.console.out, u"");
+  EXPECT_GE(pumps, 50);
+  EXPECT_EQ(ours().size(), 1u);
+}
+
+// An identifier outside 1 .. 2^32-1 is refused; cut to its low 32 bits it would name another process.
+TEST_F(ProcessTest, KillRefusesIdentifiersOutOfRange) {
+  run("Run>" + tool() + " sleep 600000\nLet>WFP_TIMEOUT=60\nWaitProcessExists>" + name);
+  const auto ids = ours();
+  ASSERT_EQ(ids.size(), 1u);
+  const std::string wrapped = std::to_string(uint64_t(ids[0]) + (uint64_t(1) << 32));
+  run("Let>IGNOREERRORS=1\nKillProcess>" + wrapped + "\nLet>e1=%LAST_ERROR%\nKillProcess>0\nLet>e2=%LAST_ERROR%");
+  EXPECT_EQ(var(u"e1"), fromUtf8("Invalid process identifier: " + wrapped));
+  EXPECT_EQ(var(u"e2"), u"Invalid process identifier: 0");
+  EXPECT_EQ(ours(), ids);
+}
+
 TEST_F(ProcessTest, KillByNameEndsEveryProcessOfThatName) {
   run("Run>" + tool() + " sleep 600000\nRun>" + tool() + " sleep 600000\nLet>WFP_TIMEOUT=60\nWaitProcessExists>" +
       name);

@@ -20,7 +20,8 @@ class FakeProcesses : public platform::Processes {
     platform::StartWait wait;
   };
   bool supports(ProcessFeature) override { return true; }
-  platform::StartOutcome start(uview line, int show, platform::StartWait wait) override {
+  platform::StartOutcome start(uview line, int show, platform::StartWait wait,
+                               const std::function<bool()>&) override {
     starts.push_back({ustr(line), show, wait});
     calls.push_back(u"start");
     return outcome;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interp/run_context.h"
+#include "platform/environment.h"
 #include "platform/registry.h"
 #include "script_harness.h"
 #include "vars/params.h"
@@ -169,6 +170,36 @@ TEST_F(RegistryCommands, DeletesValuesAndWholeTrees) {
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &software), ERROR_SUCCESS);
   RegCloseKey(software);
   EXPECT_TRUE(h.messages().empty());
+}
+
+// The system reads a name only up to a NUL: a path, value or variable name holding one is refused, so
+// that the shortened name (another key, or the root itself) is never acted on.
+TEST_F(RegistryCommands, NamesWithANulAreRefused) {
+  h.fp.platform.environment = &platform::systemEnvironment();
+  const DWORD one = 1;
+  set(L"\\Leaf", L"v", REG_DWORD, &one, sizeof one);
+  const std::string nul(1, '\0');
+  run("Let>IGNOREERRORS=1\nLet>P=$K\\Leaf" + nul + "zzz\nLet>R=" + nul + "zzz\nLet>N=v" + nul +
+      "x\n"
+      "RegistryDelKey>HKEY_CURRENT_USER,%P%\nLet>e1=%LAST_ERROR%\n"
+      "RegistryDelKey>HKEY_CURRENT_USER,%R%\nLet>e2=%LAST_ERROR%\n"
+      "RegistryWriteKey>HKEY_CURRENT_USER,%P%,w,2\nLet>e3=%LAST_ERROR%\n"
+      "RegistryDelVal>HKEY_CURRENT_USER,$K\\Leaf,%N%\nLet>e4=%LAST_ERROR%\n"
+      "SetEnvVar>%N%,1\nLet>e5=%LAST_ERROR%");
+  EXPECT_EQ(var(u"e1"), u"Invalid registry key path: it holds a NUL character.");
+  EXPECT_EQ(var(u"e2"), u"Invalid registry key path: it holds a NUL character.");
+  EXPECT_EQ(var(u"e3"), u"Invalid registry key path: it holds a NUL character.");
+  EXPECT_EQ(var(u"e4"), u"Invalid registry value name: it holds a NUL character.");
+  EXPECT_EQ(var(u"e5"), u"Invalid environment variable name: it holds a NUL character.");
+  EXPECT_EQ(get(L"\\Leaf", L"v").first, DWORD(REG_DWORD));
+  EXPECT_EQ(get(L"\\Leaf", L"w").first, 0u);
+  EXPECT_TRUE(keyExists(L""));
+
+  // The service itself never reaches a root's whole tree, whatever its caller passes.
+  platform::Registry& reg = platform::systemRegistry();
+  EXPECT_FALSE(reg.deleteKeyTree(platform::RegRoot::CurrentUser, u"\\\\", false));
+  EXPECT_FALSE(reg.deleteKeyTree(platform::RegRoot::CurrentUser, ustr(1, u'\0') + u"x", false));
+  EXPECT_TRUE(keyExists(L"\\Leaf"));
 }
 
 }  // namespace

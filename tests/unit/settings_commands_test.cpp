@@ -2,6 +2,7 @@
 // system, the environment and the clipboard on the fakes.
 #include "file_test_support.h"
 #include "interp/run_context.h"
+#include "platform/registry.h"
 
 using namespace cx;
 using namespace cx::test;
@@ -44,6 +45,8 @@ TEST_F(IniCommands, BadInputIsReportedAndChangesNothing) {
       {"EDI>folder.ini,a,k,v", "Ini file in EditIniFile cannot be read: "},
       {"REA>folder.ini,a,k,r", "Ini file in ReadIniFile cannot be read: "},
       {"Let>v=x%CRLF%[b]%CRLF%y=2\nEDI>ok.ini,a,k,%v%", "EditIniFile cannot store a line break in an INI file."},
+      {"ReadFile>bin.ini,n\nMidStr>%n%,8,1,z\nEDI>ok.ini,a,k,%z%",
+       "EditIniFile cannot store a NUL character in an INI file."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
@@ -160,6 +163,47 @@ TEST_F(ClipboardCommands, WaitEndsWhenTheClipboardIsFreeOrTheScriptStops) {
   EXPECT_TRUE(clip.held);
   EXPECT_EQ(clip.heldChecks, 20);
   EXPECT_NE(var(u"after"), u"2");
+}
+
+}  // namespace
+
+namespace {
+
+// Records the view each registry call asks for. (The 64-bit build reads the 64-bit view either way, so
+// only the request itself shows whether REG_64 is honoured.)
+class ViewRecorder : public platform::Registry {
+ public:
+  std::vector<bool> views;
+  bool supported() override { return true; }
+  std::optional<platform::RegValue> readValue(platform::RegRoot, uview, uview, bool v64) override {
+    views.push_back(v64);
+    return std::nullopt;
+  }
+  bool writeString(platform::RegRoot, uview, uview, uview, bool v64) override { return views.push_back(v64), true; }
+  bool writeDword(platform::RegRoot, uview, uview, uint32_t, bool v64) override { return views.push_back(v64), true; }
+  bool deleteKeyTree(platform::RegRoot, uview, bool v64) override { return views.push_back(v64), true; }
+  bool deleteValue(platform::RegRoot, uview, uview, bool v64) override { return views.push_back(v64), true; }
+  std::optional<std::vector<ustr>> subkeyNames(platform::RegRoot, uview, bool v64) override {
+    views.push_back(v64);
+    return std::vector<ustr>{};
+  }
+  std::optional<std::vector<ustr>> valueNames(platform::RegRoot, uview, bool v64) override {
+    views.push_back(v64);
+    return std::vector<ustr>{};
+  }
+};
+
+TEST(RegistryViews, Reg64AsksEveryCommandForThe64BitView) {
+  ScriptHarness h;
+  ViewRecorder reg;
+  h.fp.platform.registry = &reg;
+  const char* commands =
+      "RRK>HKEY_LOCAL_MACHINE,Software\\x,v,r\nRWK>HKEY_LOCAL_MACHINE,Software\\x,v,1\n"
+      "RDV>HKEY_LOCAL_MACHINE,Software\\x,v\nRDK>HKEY_LOCAL_MACHINE,Software\\x\n"
+      "REK>HKEY_LOCAL_MACHINE,Software\\x,r\nREV>HKEY_LOCAL_MACHINE,Software\\x,r\n";
+  h.run(std::string(commands) + "Let>REG_64=1\n" + commands);
+  EXPECT_EQ(reg.views,
+            (std::vector<bool>{false, false, false, false, false, false, true, true, true, true, true, true}));
 }
 
 }  // namespace

@@ -30,6 +30,11 @@ start() {
   done
   return 1
 }
+# begin NAME SCRIPT-TEXT [ARGS...]: start, counted as a failure when the script never says it is ready.
+begin() {
+  start "$@"
+  check "$1 starts and says ready" "[ $? = 0 ]"
+}
 # ended_within SECONDS: the background run has ended within that time.
 ended_within() {
   local limit=$1 t=0
@@ -42,13 +47,13 @@ ended_within() {
   return 0
 }
 
-start wait 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
+begin wait 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
 sleep 0.3
 "$wine" "$tool" keys stop
 check "Shift+Esc ends a 30-second wait" "ended_within 15"
 check "the line after the wait does not run" "! grep -q after '$work/wait.out'"
 
-start box 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
+begin box 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
 "$wine" "$tool" wait Tarvane 10000
 check "an error box is open" "[ \$? = 0 ] && kill -0 $pid"
 "$wine" "$tool" keys stop
@@ -57,7 +62,7 @@ check "nothing runs after the box" "! grep -q after '$work/box.out'"
 
 # The error box's two answers: OK goes on with the next line, Abort stops the script.
 for answer in OK '&Abort'; do
-  start "answer$answer" 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
+  begin "answer$answer" 'SOWriteLn>ready\r\nCRX>a\r\nSOWriteLn>after\r\n'
   "$wine" "$tool" wait Tarvane 10000
   for _ in $(seq 1 20); do
     "$wine" "$tool" click Tarvane "$answer" && break
@@ -70,29 +75,39 @@ for answer in OK '&Abort'; do
   fi
 done
 
-start pause 'SOWriteLn>ready\r\nLet>i=0\r\nWhile>i<30\r\nLet>i=i+1\r\nSOWriteLn>%i%\r\nWait>0.1\r\nEndWhile\r\nSOWriteLn>done\r\n'
+begin pause 'SOWriteLn>ready\r\nLet>i=0\r\nWhile>i<30\r\nLet>i=i+1\r\nSOWriteLn>%i%\r\nWait>0.1\r\nEndWhile\r\nSOWriteLn>done\r\n'
 sleep 0.5
 "$wine" "$tool" keys pause
 sleep 0.5
 n1=$(wc -l <"$work/pause.out")
 sleep 1
 n2=$(wc -l <"$work/pause.out")
-check "Pause holds the script" "[ $n1 = $n2 ]"
+check "Pause holds the script" "[ $n1 = $n2 ] && kill -0 $pid && ! grep -q done '$work/pause.out'"
 "$wine" "$tool" keys pause
 check "Pause again lets it finish" "ended_within 10 && grep -q done '$work/pause.out'"
 
-start nostop 'SOWriteLn>ready\r\nWait>1.5\r\nSOWriteLn>after\r\n' -NOSTOPKEY
+begin nostop 'SOWriteLn>ready\r\nWait>1.5\r\nSOWriteLn>after\r\n' -NOSTOPKEY
 sleep 0.3
 "$wine" "$tool" keys stop
+check "-NOSTOPKEY: the keys were sent" "[ $? = 0 ]"
 check "-NOSTOPKEY: Shift+Esc has no effect" "ended_within 10 && grep -q after '$work/nostop.out'"
 
-start close 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
+begin close 'SOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
 sleep 0.3
 for _ in $(seq 1 20); do
   "$wine" "$tool" close "Shift+Esc To Stop" && break
   sleep 0.1
 done
 check "a close message stops the script" "ended_within 15 && ! grep -q after '$work/close.out'"
+
+# The application title becomes the main window's caption: a close message sent to the window by its
+# new caption stops the script.
+begin title 'Let>APP_TITLE=Nightly job\r\nSOWriteLn>ready\r\nWait>30\r\nSOWriteLn>after\r\n'
+for _ in $(seq 1 20); do
+  "$wine" "$tool" close "Nightly job" && break
+  sleep 0.1
+done
+check "the main window is captioned with APP_TITLE" "ended_within 15 && ! grep -q after '$work/title.out'"
 
 echo "stop key tests: $pass passed, $fail failed"
 [ "$fail" = 0 ]
