@@ -18,6 +18,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/net_status.h"
 #include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
@@ -279,7 +280,8 @@ Platform& systemPlatform() {
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
-                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses()};
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
+                    &systemNetStatus()};
   return p;
 }
 

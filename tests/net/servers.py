@@ -1,0 +1,243 @@
+"""Real servers for the internet-transfer tests, on 127.0.0.1 only, each on a port free at run time,
+each stopped by its own process id. A test certificate authority made here signs the server's
+certificate; the scripts trust it through SSL_ROOT_CERT."""
+import http.server
+import os
+import pwd
+import shutil
+import socket
+import subprocess
+import threading
+import time
+
+FTP_USER = "corvexftp"
+FTP_PASSWORD = "ftp-Pa55"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_port(port, proc=None, timeout=10.0):
+    end = time.time() + timeout
+    while time.time() < end:
+        if proc is not None and proc.poll() is not None:
+            raise RuntimeError(f"server on port {port} ended: {proc.args}")
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=0.5):
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError(f"nothing listens on port {port}")
+
+
+def run(*args, **kw):
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+
+
+class Servers:
+    def __init__(self, work):
+        self.work = work
+        self.procs = []
+        os.makedirs(work, exist_ok=True)
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.procs = []
+
+    def spawn(self, args, port=None, **kw):
+        p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+        self.procs.append(p)
+        if port:
+            wait_port(port, p)
+        return p
+
+    # --- certificates -------------------------------------------------------------------------
+    def make_ca(self):
+        d = os.path.join(self.work, "pki")
+        os.makedirs(d, exist_ok=True)
+        self.ca = os.path.join(d, "ca.pem")
+        self.cert = os.path.join(d, "server.pem")
+        self.key = os.path.join(d, "server.key")
+        self.other_ca = os.path.join(d, "other-ca.pem")
+        cakey = os.path.join(d, "ca.key")
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", cakey, "-out", self.ca,
+            "-days", "2", "-subj", "/CN=Corvex Test CA")
+        run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", os.path.join(d, "o.key"),
+            "-out", self.other_ca, "-days", "2", "-subj", "/CN=Other Test CA")
+        csr = os.path.join(d, "server.csr")
+        run("openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", self.key, "-out", csr,
+            "-subj", "/CN=localhost")
+        ext = os.path.join(d, "ext.cnf")
+        with open(ext, "w") as f:
+            f.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n")
+        run("openssl", "x509", "-req", "-in", csr, "-CA", self.ca, "-CAkey", cakey, "-CAcreateserial",
+            "-out", self.cert, "-days", "2", "-extfile", ext)
+        os.chmod(self.key, 0o644)
+
+    # --- FTP ----------------------------------------------------------------------------------
+    def ensure_ftp_user(self):
+        try:
+            pwd.getpwnam(FTP_USER)
+        except KeyError:
+            run("useradd", "--system", "--no-create-home", "--shell", "/bin/sh", FTP_USER)
+        subprocess.run(["chpasswd"], input=f"{FTP_USER}:{FTP_PASSWORD}\n", text=True, check=True)
+
+    def start_vsftpd(self, name, tls):
+        """tls: None, 'explicit' or 'implicit'."""
+        port = free_port()
+        conf = os.path.join(self.work, f"vsftpd-{name}.conf")
+        lines = [
+            "listen=YES", "listen_ipv6=NO", "listen_address=127.0.0.1", f"listen_port={port}",
+            "background=NO", "anonymous_enable=NO", "local_enable=YES", "write_enable=YES",
+            f"local_root={self.ftp_root}", "chroot_local_user=YES", "allow_writeable_chroot=YES",
+            "local_umask=022", "seccomp_sandbox=NO", "pasv_enable=YES", "pasv_address=127.0.0.1",
+            "port_enable=YES", "connect_from_port_20=NO", "ascii_download_enable=YES",
+            "ascii_upload_enable=YES", "pam_service_name=vsftpd", "secure_chroot_dir=/var/run/vsftpd/empty",
+            "xferlog_enable=NO", "max_per_ip=0", "max_clients=0", "delay_failed_login=0",
+        ]
+        if tls:
+            lines += ["ssl_enable=YES", f"rsa_cert_file={self.cert}", f"rsa_private_key_file={self.key}",
+                      "force_local_logins_ssl=YES", "force_local_data_ssl=YES", "require_ssl_reuse=NO",
+                      "ssl_tlsv1=YES", "ssl_sslv2=NO", "ssl_sslv3=NO", "ssl_ciphers=HIGH"]
+            if tls == "implicit":
+                lines.append("implicit_ssl=YES")
+        with open(conf, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        os.makedirs("/var/run/vsftpd/empty", exist_ok=True)
+        self.spawn(["vsftpd", conf], port)
+        return port
+
+    def start_ftp(self):
+        self.ensure_ftp_user()
+        self.ftp_root = os.path.join(self.work, "ftproot")
+        os.makedirs(self.ftp_root, exist_ok=True)
+        uid = pwd.getpwnam(FTP_USER).pw_uid
+        os.chown(self.ftp_root, uid, -1)
+        # vsftpd enters the user's home before its local_root.
+        run("usermod", "-d", self.ftp_root, FTP_USER)
+        self.ftp_port = self.start_vsftpd("plain", None)
+        self.ftps_port = self.start_vsftpd("explicit", "explicit")
+        self.ftpsi_port = self.start_vsftpd("implicit", "implicit")
+
+    def reset_ftp_root(self, files):
+        uid = pwd.getpwnam(FTP_USER).pw_uid
+        for entry in os.listdir(self.ftp_root):
+            p = os.path.join(self.ftp_root, entry)
+            shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+        for rel, data in files.items():
+            p = os.path.join(self.ftp_root, rel)
+            os.makedirs(os.path.dirname(p), exist_ok=True)
+            with open(p, "wb") as f:
+                f.write(data)
+        for dirpath, dirs, names in os.walk(self.ftp_root):
+            for n in dirs + names:
+                os.chown(os.path.join(dirpath, n), uid, -1)
+
+    # --- HTTP ---------------------------------------------------------------------------------
+    def start_http(self):
+        self.www = os.path.join(self.work, "www")
+        os.makedirs(os.path.join(self.www, "dav"), exist_ok=True)
+        os.chmod(os.path.join(self.www, "dav"), 0o777)
+        with open(os.path.join(self.www, "hello.txt"), "wb") as f:
+            f.write("Hello, wörld\n".encode("utf-8"))
+        with open(os.path.join(self.www, "latin.txt"), "wb") as f:
+            f.write("caf\xe9\n".encode("latin-1"))
+        pw = subprocess.run(["openssl", "passwd", "-apr1", "secret"], capture_output=True, text=True,
+                            check=True).stdout.strip()
+        with open(os.path.join(self.work, "htpasswd"), "w") as f:
+            f.write(f"alice:{pw}\n")
+        self.echo = EchoServer()
+        self.http_port = free_port()
+        self.https_port = free_port()
+        self.http2_port = free_port()
+        conf = os.path.join(self.work, "nginx.conf")
+        logs = os.path.join(self.work, "nginx-logs")
+        os.makedirs(logs, exist_ok=True)
+        with open(conf, "w") as f:
+            f.write(NGINX_CONF.format(work=self.work, www=self.www, logs=logs, http=self.http_port,
+                                      https=self.https_port, http2=self.http2_port, cert=self.cert, key=self.key,
+                                      echo=self.echo.port))
+        self.spawn(["nginx", "-c", conf, "-g", "daemon off; master_process off;"], self.http_port)
+        wait_port(self.https_port)
+
+    # --- TLS version server ---------------------------------------------------------------------
+    def start_tls_server(self, version_flag):
+        port = free_port()
+        p = self.spawn(["openssl", "s_server", "-accept", f"127.0.0.1:{port}", "-cert", self.cert, "-key", self.key,
+                        version_flag, "-www", "-quiet"], port, stdin=subprocess.DEVNULL)
+        return port, p
+
+
+NGINX_CONF = """
+pid {work}/nginx.pid;
+error_log {logs}/error.log;
+events {{ worker_connections 64; }}
+http {{
+  access_log off;
+  client_body_temp_path {work}/nginx-body;
+  proxy_temp_path {work}/nginx-proxy;
+  fastcgi_temp_path {work}/nginx-fcgi;
+  uwsgi_temp_path {work}/nginx-uwsgi;
+  scgi_temp_path {work}/nginx-scgi;
+  default_type text/plain;
+  server {{
+    listen 127.0.0.1:{http};
+    listen 127.0.0.1:{https} ssl;
+    ssl_certificate {cert};
+    ssl_certificate_key {key};
+    ssl_protocols TLSv1.2 TLSv1.3;
+    root {www};
+    location /dav/ {{ dav_methods PUT DELETE; create_full_put_path on; client_max_body_size 10m; }}
+    location /private/ {{ auth_basic "test"; auth_basic_user_file {work}/htpasswd; alias {www}/; }}
+    location = /fail {{ return 500; }}
+    location = /moved {{ return 302 /hello.txt; }}
+    location = /away {{ return 302 http://localhost:{http2}/echo/away; }}
+    location /echo/ {{ proxy_pass http://127.0.0.1:{echo}; proxy_set_header Host $host; }}
+    location = /latin {{ charset iso-8859-1; default_type text/plain; alias {www}/latin.txt; }}
+  }}
+  server {{
+    listen 127.0.0.1:{http2};
+    location /echo/ {{ proxy_pass http://127.0.0.1:{echo}; proxy_set_header Host $host; }}
+  }}
+}}
+"""
+
+
+class EchoServer:
+    """Records every request whole (method, path, headers, body) for the tests to inspect."""
+
+    def __init__(self):
+        self.requests = []
+        owner = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *a):
+                pass
+
+            def handle_any(self):
+                n = int(self.headers.get("Content-Length") or 0)
+                body = self.rfile.read(n) if n else b""
+                owner.requests.append({"method": self.command, "path": self.path,
+                                       "headers": dict(self.headers), "body": body})
+                reply = f"{self.command} {self.path} {len(body)}".encode()
+                self.send_response(200)
+                self.send_header("Content-Type", "text/plain; charset=utf-8")
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            do_GET = do_POST = do_PUT = do_DELETE = handle_any
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
