@@ -51,6 +51,7 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(net::ftpHandlers());
   registry.add(net::httpHandlers());
   registry.add(net::onlineHandlers());
+  registry.add(net::smtpHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

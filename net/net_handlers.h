@@ -8,7 +8,8 @@ namespace cx::net {
 
 std::span<const interp::HandlerEntry> ftpHandlers();
 std::span<const interp::HandlerEntry> httpHandlers();
-std::span<const interp::HandlerEntry> mailHandlers();
+std::span<const interp::HandlerEntry> smtpHandlers();
+std::span<const interp::HandlerEntry> pop3Handlers();
 std::span<const interp::HandlerEntry> telnetHandlers();
 std::span<const interp::HandlerEntry> onlineHandlers();
 

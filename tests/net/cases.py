@@ -287,3 +287,98 @@ def tls_versions(h):
         finally:
             proc.terminate()
             proc.wait()
+
+
+# --- SMTP ---------------------------------------------------------------------------------------
+
+def mail_parse(data):
+    import email
+    import email.policy
+    return email.message_from_bytes(data, policy=email.policy.default)
+
+
+@case
+def smtp_starttls_auth_message_whole(h):
+    from servers import SMTP_PASSWORD, SMTP_USER
+    d = h.folder("smtp")
+    for name, data in (("report.txt", b"line one\r\n"), ("data.bin", bytes(range(256)))):
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+    h.s.mail.messages.clear()
+    out = h.run(h.tls_vars() + f"""
+Let>SMTP_PORT={h.s.smtp_port}
+Let>SMTP_AUTH=1
+Let>SMTP_USERID={SMTP_USER}
+Let>SMTP_PASSWORD={SMTP_PASSWORD}
+Let>SMTP_CCLIST=cc1@example.org;Carl <cc2@example.org>
+Let>SMTP_BCCLIST=hidden@example.org
+SMTPSendMail>to1@example.org;to2@example.org,localhost,me@example.org,,Grüße aus Köln,Body ünïcode line,{h.path(d)}\\report.txt;{h.path(d)}\\missing.txt;{h.path(d)}\\data.bin
+SOWriteLn>%SMTP_RESULT%
+""")
+    expect(out, ["250 Message accepted"])
+    expect(len(h.s.mail.messages), 1)
+    m = h.s.mail.messages[0]
+    expect((m["tls"], bool(m["auth"])), (True, True), "STARTTLS before AUTH")
+    expect(m["from"], "me@example.org")
+    expect(sorted(m["rcpt"]), ["cc1@example.org", "cc2@example.org", "hidden@example.org", "to1@example.org",
+                               "to2@example.org"])
+    msg = mail_parse(m["data"])
+    expect(str(msg["From"]), "Tarvane User <me@example.org>")
+    expect(str(msg["Subject"]), "Grüße aus Köln")
+    expect(str(msg["X-Mailer"]), "Corvex 14.3.11")
+    expect(str(msg["Cc"]), "cc1@example.org, cc2@example.org")
+    expect(msg["Bcc"], None, "no Bcc header")
+    expect(b"hidden@example.org" in m["data"], False, "blind copies stay out of the message")
+    parts = list(msg.iter_parts())
+    expect(parts[0].get_content().rstrip("\r\n"), "Body ünïcode line")
+    names = [(p.get_filename(), p.get_payload(decode=True)) for p in parts[1:]]
+    expect(names, [("report.txt", b"line one\r\n"), ("data.bin", bytes(range(256)))])
+
+
+@case
+def smtp_failures_and_clear_passwords(h):
+    from servers import SMTP_PASSWORD, SMTP_USER
+    import socket
+    with socket.socket() as sck:
+        sck.bind(("127.0.0.1", 0))
+        closed = sck.getsockname()[1]
+    h.s.mail.messages.clear()
+    login = f"Let>SMTP_AUTH=1\nLet>SMTP_USERID={SMTP_USER}\n"
+    out = h.run(h.tls_vars() + login + f"""
+Let>SMTP_PASSWORD=wrong
+Let>SMTP_PORT={h.s.smtp_port}
+SMTPSendMail>a@example.org,127.0.0.1,me@example.org,Me,s,b,
+SOWriteLn>%SMTP_RESULT%
+Let>SMTP_PORT={closed}
+SMTPSendMail>a@example.org,127.0.0.1,me@example.org,Me,s,b,
+SOWriteLn>%SMTP_RESULT%
+Let>SMTP_PASSWORD={SMTP_PASSWORD}
+Let>SMTP_PORT={h.s.smtps_port}
+Let>SMTP_SSL=1
+Let>SMTP_HTMLBODY=1
+SMTPSendMail>a@example.org,localhost,me@example.org,Me,implicit,<b>bold</b>,
+SOWriteLn>%SMTP_RESULT%
+""")
+    expect(out[0].startswith("535 "), True, out)
+    expect(out[1:], ["Unable to connect to server", "250 Message accepted"])
+    msg = mail_parse(h.s.mail.messages[-1]["data"])
+    expect(msg.get_body(("html",)).get_content().strip(), "<b>bold</b>")
+    # A server without TLS does not get a password; the mail is not sent.
+    out = h.run(h.tls_vars() + login + f"""
+Let>SMTP_PASSWORD={SMTP_PASSWORD}
+Let>SMTP_PORT={h.s.smtp_plain_port}
+Let>IGNOREERRORS=1
+SMTPSendMail>a@example.org,127.0.0.1,me@example.org,Me,s,b,
+SOWriteLn>[%SMTP_RESULT%]
+""")
+    expect(out, ["[]"])
+    expect(len(h.s.mail.messages), 1)
+    # Without a login and asked for no TLS, the plain server takes the mail.
+    out = h.run(f"""
+Let>SMTP_PORT={h.s.smtp_plain_port}
+Let>SMTP_USETLS=0
+SMTPSendMail>a@example.org,127.0.0.1,me@example.org,Me,plain,b,
+SOWriteLn>%SMTP_RESULT%
+""")
+    expect(out, ["250 Message accepted"])
+    expect(h.s.mail.messages[-1]["tls"], False)

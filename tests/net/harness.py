@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from servers import Servers
+from servers import Servers, start_smtp, stop_smtp
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -18,8 +18,10 @@ class Harness:
         self.s.make_ca()
         self.s.start_ftp()
         self.s.start_http()
+        start_smtp(self.s)
 
     def stop(self):
+        stop_smtp(self.s)
         self.s.stop()
 
     def path(self, unix_path):
@@ -37,7 +39,7 @@ class Harness:
         """Runs the script text; returns its standard output lines."""
         self.n += 1
         scp = os.path.join(self.work, f"case{self.n}.scp")
-        with open(scp, "w", newline="\r\n") as f:
+        with open(scp, "w", newline="\r\n", encoding="utf-8-sig") as f:
             f.write("// test case\n" + script.strip() + "\n")
         if self.mode == "native":
             cmd = [os.path.join(ROOT, "build/native/corvex"), scp]

@@ -241,3 +241,63 @@ class EchoServer:
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+
+SMTP_USER = "mailer"
+SMTP_PASSWORD = "smtp-Pa55"
+
+
+class MailRecorder:
+    """aiosmtpd handler: keeps every message whole with its envelope."""
+
+    def __init__(self):
+        self.messages = []
+
+    async def handle_DATA(self, server, session, envelope):
+        self.messages.append({"from": envelope.mail_from, "rcpt": list(envelope.rcpt_tos),
+                              "data": envelope.original_content or envelope.content,
+                              "tls": session.ssl is not None, "auth": session.authenticated})
+        return "250 Message accepted"
+
+
+def start_smtp(servers):
+    """Three servers: STARTTLS offered with a login required over TLS, plain without a login, implicit
+    TLS with a login."""
+    import ssl
+    import warnings
+    from aiosmtpd.controller import Controller
+    # The implicit-TLS server runs TLS from the start; aiosmtpd cannot see that and warns.
+    warnings.filterwarnings("ignore", module="aiosmtpd")
+    import logging
+    logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+    from aiosmtpd.smtp import AuthResult
+
+    def check(server, session, envelope, mechanism, auth_data):
+        ok = auth_data.login == SMTP_USER.encode() and auth_data.password == SMTP_PASSWORD.encode()
+        return AuthResult(success=ok, handled=False)
+
+    ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    ctx.load_cert_chain(servers.cert, servers.key)
+    servers.mail = MailRecorder()
+    servers.smtp_controllers = []
+    ports = []
+    for kind in ("starttls", "plain", "implicit"):
+        port = free_port()
+        kw = dict(hostname="127.0.0.1", port=port, ready_timeout=10)
+        if kind == "starttls":
+            c = Controller(servers.mail, tls_context=ctx, require_starttls=False, authenticator=check,
+                           auth_required=True, auth_require_tls=True, **kw)
+        elif kind == "plain":
+            c = Controller(servers.mail, authenticator=check, auth_require_tls=True, **kw)
+        else:
+            c = Controller(servers.mail, server_kwargs={"tls_context": None}, ssl_context=ctx,
+                           authenticator=check, auth_required=True, auth_require_tls=False, **kw)
+        c.start()
+        servers.smtp_controllers.append(c)
+        ports.append(port)
+    servers.smtp_port, servers.smtp_plain_port, servers.smtps_port = ports
+
+
+def stop_smtp(servers):
+    for c in getattr(servers, "smtp_controllers", []):
+        c.stop()
