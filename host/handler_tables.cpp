@@ -52,6 +52,7 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(net::httpHandlers());
   registry.add(net::onlineHandlers());
   registry.add(net::smtpHandlers());
+  registry.add(net::pop3Handlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

@@ -5,7 +5,15 @@
 
 #include "core/text.h"
 
+namespace cx::interp {
+class RunContext;
+}
+
 namespace cx::net {
+
+// The mail commands resolve the whole remaining text before taking each field (and resolve the
+// field again), so a value with a comma shifts the fields after it.
+ustr takeMailField(interp::RunContext& ctx, ustr& rest);
 
 // The bare addresses of a list separated by "," or ";" ("Name <a@b>" gives "a@b").
 std::vector<std::string> parseAddressList(uview list);

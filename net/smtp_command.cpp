@@ -21,6 +21,14 @@
 
 namespace cx::net {
 
+ustr takeMailField(RunContext& ctx, ustr& rest) {
+  rest = vars::resolveParam(ctx, rest);
+  uview v = rest;
+  ustr field = vars::resolveParam(ctx, vars::takeParam(v));
+  rest = ustr(v);
+  return field;
+}
+
 namespace {
 
 using vars::resolveParam;
@@ -31,15 +39,6 @@ struct SList {
   ~SList() { curl_slist_free_all(list); }
   void add(const std::string& s) { list = curl_slist_append(list, s.c_str()); }
 };
-
-// The mail commands resolve the whole remaining text before taking each field.
-ustr takeMailField(RunContext& ctx, ustr& rest) {
-  rest = resolveParam(ctx, rest);
-  uview v = rest;
-  ustr field = resolveParam(ctx, takeParam(v));
-  rest = ustr(v);
-  return field;
-}
 
 std::string mailDate() {
   const std::time_t now = std::time(nullptr);

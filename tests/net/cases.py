@@ -382,3 +382,88 @@ SOWriteLn>%SMTP_RESULT%
 """)
     expect(out, ["250 Message accepted"])
     expect(h.s.mail.messages[-1]["tls"], False)
+
+
+# --- POP3 ---------------------------------------------------------------------------------------
+
+MAIL_PLAIN = (b"From: a@example.org\r\nTo: tester@example.org\r\nSubject: first\r\n\r\n"
+              b"Just text.\r\n")
+MAIL_PARTS = b"""From: b@example.org\r
+To: tester@example.org\r
+Subject: =?UTF-8?B?R3LDvMOfZQ==?=\r
+MIME-Version: 1.0\r
+Content-Type: multipart/mixed; boundary="XX"\r
+\r
+--XX\r
+Content-Type: text/plain; charset=utf-8\r
+Content-Transfer-Encoding: quoted-printable\r
+\r
+Caf=C3=A9 au lait, a long line that is soft-=\r
+broken.\r
+--XX\r
+Content-Type: application/octet-stream\r
+Content-Disposition: attachment; filename="=?UTF-8?Q?r=C3=A9sum=C3=A9.bin?="\r
+Content-Transfer-Encoding: base64\r
+\r
+AAECAwQ=\r
+--XX\r
+Content-Type: text/plain\r
+Content-Disposition: attachment; filename="../../evil.txt"\r
+\r
+not outside\r
+--XX--\r
+"""
+
+
+def pop3_vars(h, port=None, tls=True):
+    from servers import POP3_PASSWORD, POP3_USER
+    return (h.tls_vars() + f"Let>POP3_PORT={port or h.s.pop3_port}\n", POP3_USER, POP3_PASSWORD)
+
+
+@case
+def pop3_retrieve_save_and_delete(h):
+    from servers import mailbox_count, seed_mailbox
+    for ssl in ("0", "1"):
+        seed_mailbox(h.s, [MAIL_PLAIN, MAIL_PARTS])
+        d = h.folder(f"pop3-{ssl}")
+        port = h.s.pop3s_port if ssl == "1" else h.s.pop3_port
+        pre, user, password = pop3_vars(h, port)
+        out = h.run(pre + f"""
+Let>POP3_SSL={ssl}
+Let>POP3_DELETE=1
+RetrievePOP3>localhost,{user},{password},{h.path(d)}
+SOWriteLn>%POP3_MSGFILES%
+SOWriteLn>%POP3_RESULT%
+""")
+        expect(out[0], f"{h.path(d)}\\MSG2.TXT;{h.path(d)}\\MSG1.TXT" if h.mode != "native"
+               else f"{d}\\MSG2.TXT;{d}\\MSG1.TXT", f"ssl={ssl}")
+        expect(out[1].startswith("+OK"), True, out)
+        expect(sorted(os.listdir(d)), ["MSG1.TXT", "MSG1_BODY1.TXT", "MSG2.TXT", "MSG2_BODY1.TXT", "MSG2_evil.txt",
+                                       "MSG2_résumé.bin"])
+        expect(read(os.path.join(d, "MSG1.TXT")), MAIL_PLAIN)
+        expect(read(os.path.join(d, "MSG2_résumé.bin")), b"\0\1\2\3\4")
+        expect(read(os.path.join(d, "MSG2_BODY1.TXT")).decode("utf-8-sig"),
+               "Café au lait, a long line that is soft-broken.")
+        expect(mailbox_count(h.s), 0, "both messages deleted after saving")
+
+
+@case
+def pop3_failing_save_keeps_message_and_bad_login(h):
+    from servers import mailbox_count, seed_mailbox
+    seed_mailbox(h.s, [MAIL_PLAIN, MAIL_PARTS])
+    d = h.folder("pop3-fail")
+    os.makedirs(os.path.join(d, "MSG2_BODY1.TXT"))  # the second message cannot be saved whole
+    pre, user, password = pop3_vars(h)
+    out = h.run(pre + f"""
+Let>POP3_DELETE=1
+RetrievePOP3>localhost,{user},{password},{h.path(d)}
+SOWriteLn>%POP3_MSGFILES%
+RetrievePOP3>localhost,{user},wrong,{h.path(d)}
+SOWriteLn>[%POP3_MSGFILES%] %POP3_RESULT%
+RetrievePOP3>localhost,{user},{password},{h.path(d)}\\nothere
+SOWriteLn>%POP3_RESULT%
+""")
+    expect(out[0].endswith("MSG1.TXT"), True, out)
+    expect(out[1].startswith("[] -ERR"), True, out)
+    expect(out[2], "Err: Output Directory Does Not Exist")
+    expect(mailbox_count(h.s), 1, "the message that could not be saved stays on the server")

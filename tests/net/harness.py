@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from servers import Servers, start_smtp, stop_smtp
+from servers import Servers, start_pop3, start_smtp, stop_smtp
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -19,6 +19,7 @@ class Harness:
         self.s.start_ftp()
         self.s.start_http()
         start_smtp(self.s)
+        start_pop3(self.s)
 
     def stop(self):
         stop_smtp(self.s)

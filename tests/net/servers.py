@@ -301,3 +301,87 @@ def start_smtp(servers):
 def stop_smtp(servers):
     for c in getattr(servers, "smtp_controllers", []):
         c.stop()
+
+
+POP3_USER = "tester"
+POP3_PASSWORD = "pop-Pa55"
+
+DOVECOT_CONF = """
+protocols = pop3
+listen = 127.0.0.1
+base_dir = {work}/dovecot-run
+state_dir = {work}/dovecot-state
+log_path = {work}/dovecot.log
+ssl = yes
+ssl_cert = <{cert}
+ssl_key = <{key}
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+first_valid_uid = 1
+mail_location = maildir:~/Maildir
+pop3_uidl_format = %08Xu%08Xv
+passdb {{
+  driver = passwd-file
+  args = scheme=PLAIN {work}/dovecot-users
+}}
+userdb {{
+  driver = static
+  args = uid={uid} gid={gid} home={work}/mail/%u
+}}
+service pop3-login {{
+  inet_listener pop3 {{
+    address = 127.0.0.1
+    port = {pop3}
+  }}
+  inet_listener pop3s {{
+    address = 127.0.0.1
+    port = {pop3s}
+    ssl = yes
+  }}
+}}
+service stats {{
+  unix_listener stats-reader {{
+    mode = 0
+  }}
+  unix_listener stats-writer {{
+    mode = 0
+  }}
+}}
+"""
+
+
+def start_pop3(servers):
+    work = servers.work
+    ent = pwd.getpwnam(FTP_USER)  # an unprivileged system user made for the tests
+    servers.pop3_port = free_port()
+    servers.pop3s_port = free_port()
+    for d in ("dovecot-run", "dovecot-state"):
+        os.makedirs(os.path.join(work, d), exist_ok=True)
+    with open(os.path.join(work, "dovecot-users"), "w") as f:
+        f.write(f"{POP3_USER}:{{PLAIN}}{POP3_PASSWORD}\n")
+    conf = os.path.join(work, "dovecot.conf")
+    with open(conf, "w") as f:
+        f.write(DOVECOT_CONF.format(work=work, cert=servers.cert, key=servers.key, uid=ent.pw_uid, gid=ent.pw_gid,
+                                    pop3=servers.pop3_port, pop3s=servers.pop3s_port))
+    servers.maildir = os.path.join(work, "mail", POP3_USER, "Maildir")
+    servers.spawn(["/usr/sbin/dovecot", "-F", "-c", conf], servers.pop3_port)
+    wait_port(servers.pop3s_port)
+
+
+def seed_mailbox(servers, messages):
+    uid = pwd.getpwnam(FTP_USER).pw_uid
+    if os.path.isdir(servers.maildir):
+        shutil.rmtree(servers.maildir)
+    for sub in ("new", "cur", "tmp"):
+        os.makedirs(os.path.join(servers.maildir, sub))
+    for i, data in enumerate(messages):
+        with open(os.path.join(servers.maildir, "new", f"{1000 + i}.M{i}P1.test"), "wb") as f:
+            f.write(data)
+    for dirpath, dirs, names in os.walk(os.path.dirname(servers.maildir)):
+        os.chown(dirpath, uid, -1)
+        for n in names:
+            os.chown(os.path.join(dirpath, n), uid, -1)
+
+
+def mailbox_count(servers):
+    return sum(len(os.listdir(os.path.join(servers.maildir, s))) for s in ("new", "cur"))
