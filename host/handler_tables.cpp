@@ -53,6 +53,7 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(net::onlineHandlers());
   registry.add(net::smtpHandlers());
   registry.add(net::pop3Handlers());
+  registry.add(net::telnetHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

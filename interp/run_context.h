@@ -2,7 +2,9 @@
 // Every handler receives it; nested runs (event handlers) share it.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/text.h"
@@ -19,6 +21,13 @@ struct IncludeEntry {
 
 class LogFile;
 class Run;
+
+// Something a command acquires for the rest of the run (telnet sessions, connections); released when
+// the full run ends.
+class RunResource {
+ public:
+  virtual ~RunResource() = default;
+};
 
 class RunContext {
  public:
@@ -45,6 +54,9 @@ class RunContext {
   std::shared_ptr<LogFile> openLog;  // kept open for the run with -KEEPLOGOPEN
 
   Run* currentRun = nullptr;  // the innermost run working on this context
+
+  // Per-run resources by the name of the subsystem that owns them.
+  std::map<std::string, std::unique_ptr<RunResource>, std::less<>> resources;
 };
 
 }  // namespace cx::interp

@@ -467,3 +467,41 @@ SOWriteLn>%POP3_RESULT%
     expect(out[1].startswith("[] -ERR"), True, out)
     expect(out[2], "Err: Output Directory Does Not Exist")
     expect(mailbox_count(h.s), 1, "the message that could not be saved stays on the server")
+
+
+# --- telnet -------------------------------------------------------------------------------------
+
+@case
+def telnet_session(h):
+    import socket
+    with socket.socket() as sck:
+        sck.bind(("127.0.0.1", 0))
+        closed = sck.getsockname()[1]
+    out = h.run(f"""
+TelnetConnect>127.0.0.1,{h.s.telnet.port},T
+SOWriteLn>handle %T%
+TelnetWaitFor>T,login: ,5,R
+SOWriteLn>before [%R%]
+TelnetSend>T,alice%CRLF%
+TelnetWaitFor>T,$ ,5,R
+SOWriteLn>after [%R%]
+TelnetSend>T,slow%CRLF%
+TelnetWaitFor>T,done,1,R
+SOWriteLn>short %R%
+TelnetWaitFor>T,done,5,R
+SOWriteLn>long [%R%]
+SOWriteLn>log [%TELNET_SESSIONLOG%]
+TCL>T
+SOWriteLn>cleared [%TELNET_SESSIONLOG%]
+TelnetSend>T,bye%CRLF%
+TelnetWaitFor>T,never,5,R
+SOWriteLn>closed %R%
+TelnetClose>T
+TelnetConnect>127.0.0.1,{closed},U
+SOWriteLn>refused %U%
+TelnetSend>7,ignored%CRLF%
+""".replace("%CRLF%", "%CRLF%"))
+    expect(out, ["handle 1", "before [Welcome", "]", "after [Hello alice", "]", "short TIMEOUT", "long []",
+                 "log [Welcome", "login: Hello alice", "$ done", "$ ]", "cleared []", "closed TIMEOUT", "refused 0"])
+    expect(h.s.telnet.terminal_types[-1:], ["dumb"])
+    expect(h.s.telnet.received[-3:], [b"alice", b"slow", b"bye"])

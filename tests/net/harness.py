@@ -2,7 +2,7 @@
 import os
 import subprocess
 
-from servers import Servers, start_pop3, start_smtp, stop_smtp
+from servers import Servers, TelnetServer, start_pop3, start_smtp, stop_smtp
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -20,9 +20,12 @@ class Harness:
         self.s.start_http()
         start_smtp(self.s)
         start_pop3(self.s)
+        self.s.telnet = TelnetServer()
 
     def stop(self):
         stop_smtp(self.s)
+        if hasattr(self.s, "telnet"):
+            self.s.telnet.stop()
         self.s.stop()
 
     def path(self, unix_path):

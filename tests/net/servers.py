@@ -385,3 +385,77 @@ def seed_mailbox(servers, messages):
 
 def mailbox_count(servers):
     return sum(len(os.listdir(os.path.join(servers.maildir, s))) for s in ("new", "cur"))
+
+
+class TelnetServer:
+    """A small scripted telnet server: asks for the terminal type, offers echo, greets, then answers
+    "slow" after two seconds and anything else at once. Records the terminal type it was told."""
+
+    IAC, DO, WILL, SB, SE = 255, 253, 251, 250, 240
+
+    def __init__(self):
+        self.terminal_types = []
+        self.received = []
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(8)
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.session, args=(conn,), daemon=True).start()
+
+    def session(self, conn):
+        I = self.IAC
+        conn.sendall(bytes([I, self.DO, 24, I, self.WILL, 1, I, self.SB, 24, 1, I, self.SE]) + b"Welcome\r\nlogin: ")
+        buf = b""
+        with conn:
+            while True:
+                try:
+                    data = conn.recv(4096)
+                except OSError:
+                    return
+                if not data:
+                    return
+                buf += data
+                while True:
+                    i = buf.find(bytes([I, self.SB, 24, 0]))
+                    if i < 0:
+                        break
+                    j = buf.find(bytes([I, self.SE]), i)
+                    if j < 0:
+                        break
+                    self.terminal_types.append(buf[i + 4:j].decode())
+                    buf = buf[:i] + buf[j + 2:]
+                # Drop the option answers (3 bytes each) and undouble 255.
+                clean = bytearray()
+                k = 0
+                while k < len(buf):
+                    if buf[k] == I and k + 1 < len(buf) and buf[k + 1] in (251, 252, 253, 254):
+                        k += 3
+                    elif buf[k] == I and k + 1 < len(buf) and buf[k + 1] == I:
+                        clean.append(I)
+                        k += 2
+                    else:
+                        clean.append(buf[k])
+                        k += 1
+                buf = bytes(clean)
+                while b"\r\n" in buf:
+                    line, buf = buf.split(b"\r\n", 1)
+                    self.received.append(line)
+                    if line == b"slow":
+                        time.sleep(2)
+                        conn.sendall(b"done\r\n$ ")
+                    elif line == b"bye":
+                        conn.sendall(b"bye\r\n")
+                        return
+                    else:
+                        conn.sendall(b"Hello " + line + b"\r\n$ ")
+
+    def stop(self):
+        self.sock.close()
