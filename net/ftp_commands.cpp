@@ -96,7 +96,7 @@ class FtpSession {
 
   // "code-text" of the last reply; the library's reason when the server gave none.
   ustr failureText(CURLcode code) const {
-    if (t_.lastReplyCode() >= 400 || (t_.lastReplyCode() && !t_.stopped()))
+    if (t_.lastReplyCode() >= 400)
       return toDecimal(t_.lastReplyCode()) + u"-" + fromUtf8(t_.lastReplyText());
     return u"0-" + fromUtf8(t_.errorText(code));
   }
