@@ -1,5 +1,6 @@
 #include "host/handler_tables.h"
 
+#include "net/net_handlers.h"
 #include "system/file_handlers.h"
 #include "system/settings_handlers.h"
 #include "system/process_handlers.h"
@@ -47,6 +48,12 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(system::programHandlers());
   registry.add(system::processHandlers());
   registry.add(desktop::waitHandlers());
+  registry.add(net::ftpHandlers());
+  registry.add(net::httpHandlers());
+  registry.add(net::onlineHandlers());
+  registry.add(net::smtpHandlers());
+  registry.add(net::pop3Handlers());
+  registry.add(net::telnetHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

@@ -97,6 +97,7 @@ ustr Interpreter::run(RunRequest& req) {
   ctx.currentRun = outer;
 
   if (full && rt_.host) rt_.host->fullRunFinished();
+  if (full) ctx.resources.clear();
   if (logRun) writeLogLine(ctx, u"Finished Macro" + what);
   if (full) closeLog(ctx);
   ustr result = vars::resolveParam(ctx, u"%MACRO_RESULT%");

@@ -2,7 +2,9 @@
 // Every handler receives it; nested runs (event handlers) share it.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/text.h"
@@ -19,6 +21,13 @@ struct IncludeEntry {
 
 class LogFile;
 class Run;
+
+// Something a command acquires for the rest of the run (telnet sessions, connections); released when
+// the full run ends.
+class RunResource {
+ public:
+  virtual ~RunResource() = default;
+};
 
 class RunContext {
  public:
@@ -54,6 +63,9 @@ class RunContext {
     uint64_t substitutions = 0;
     uint64_t substitutedUnits = 0;
   } resolution;
+
+  // Per-run resources by the name of the subsystem that owns them.
+  std::map<std::string, std::unique_ptr<RunResource>, std::less<>> resources;
 };
 
 }  // namespace cx::interp

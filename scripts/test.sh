@@ -31,6 +31,7 @@ step "unit tests (native)" build/native/corvex_tests --gtest_brief=1
 step "script tests (native)" tests/run_script_tests.sh native
 step "container tests (native)" tests/run_compile_tests.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
+step "internet transfers (native, local servers)" /usr/bin/python3 tests/net/run_net_tests.py native
 
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh
@@ -40,6 +41,7 @@ step "unit tests (win64 under Wine)" "$WINE64" build/win64/corvex_tests.exe --gt
 step "script tests (win64 under Wine)" tests/run_script_tests.sh win64
 step "container tests (win64 under Wine)" tests/run_compile_tests.sh win64
 step "stop and pause keys (win64 under Wine)" tests/wine/stop_key_tests.sh
+step "internet transfers (win64 under Wine, local servers)" /usr/bin/python3 tests/net/run_net_tests.py win64
 wine_env_stop
 trap - EXIT
 

@@ -17,6 +17,7 @@
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
+#include "platform/net_status.h"
 #include "platform/posix/posix_file_util.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/processes.h"
@@ -266,7 +267,8 @@ Platform& systemPlatform() {
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
-                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses()};
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
+                    &systemNetStatus()};
   return p;
 }
 

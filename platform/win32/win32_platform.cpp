@@ -12,6 +12,7 @@
 #include "platform/locale.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
+#include "platform/net_status.h"
 #include "platform/processes.h"
 #include "platform/system_info.h"
 #include "platform/windows.h"
@@ -277,7 +278,8 @@ Platform& systemPlatform() {
   static Programs* programs = new WinPrograms();
   static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
                     &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
-                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses()};
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
+                    &systemNetStatus()};
   return p;
 }
 
