@@ -1,5 +1,6 @@
 #include "host/handler_tables.h"
 
+#include "data/data_handlers.h"
 #include "system/file_handlers.h"
 #include "system/settings_handlers.h"
 #include "system/process_handlers.h"
@@ -49,6 +50,11 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(desktop::waitHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
+  registry.add(data::formatHandlers());
+  registry.add(data::cryptoHandlers());
+  registry.add(data::zipHandlers());
+  registry.add(data::csvHandlers());
+  registry.add(data::databaseHandlers());
 }
 
 }  // namespace cx::host

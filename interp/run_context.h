@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text.h"
@@ -45,6 +47,18 @@ class RunContext {
   std::shared_ptr<LogFile> openLog;  // kept open for the run with -KEEPLOGOPEN
 
   Run* currentRun = nullptr;  // the innermost run working on this context
+
+  // Per-run resources that commands acquire (database connections, workbooks), one object per kind,
+  // created on first use by the subsystem that owns the kind and released with the context.
+  template <class T>
+  T& resource(std::string_view kind) {
+    std::shared_ptr<void>& slot = resources_[kind];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::shared_ptr<void>> resources_;
 };
 
 }  // namespace cx::interp

@@ -9,6 +9,8 @@ PACKAGES=(
   libgcrypt20-dev libgcrypt-mingw-w64-dev libz-mingw-w64-dev
   libpcre2-dev libgtest-dev googletest
   wine wine64 xvfb x11-utils xdotool
+  nlohmann-json3-dev libpugixml-dev libzip-dev libsqlite3-dev unixodbc-dev tcl
+  python3-openpyxl python3-xlwt postgresql odbc-postgresql
 )
 
 missing=()
