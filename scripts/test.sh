@@ -21,6 +21,7 @@ step() {  # name, command...
 step "unit tests (native)" build/native/corvex_tests --gtest_brief=1
 step "script tests (native)" tests/run_script_tests.sh native
 step "container tests (native)" tests/run_compile_tests.sh native
+step "PostgreSQL through ODBC (native)" tests/data/postgres_odbc_test.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
 
 # shellcheck source=wine-env.sh
@@ -31,6 +32,7 @@ step "unit tests (win64 under Wine)" "$WINE64" build/win64/corvex_tests.exe --gt
 step "script tests (win64 under Wine)" tests/run_script_tests.sh win64
 step "container tests (win64 under Wine)" tests/run_compile_tests.sh win64
 step "stop and pause keys (win64 under Wine)" tests/wine/stop_key_tests.sh
+step "PostgreSQL through ODBC (win64 under Wine)" tests/data/postgres_odbc_test.sh win64
 wine_env_stop
 trap - EXIT
 
