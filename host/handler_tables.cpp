@@ -55,6 +55,7 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(data::zipHandlers());
   registry.add(data::csvHandlers());
   registry.add(data::databaseHandlers());
+  registry.add(data::workbookHandlers());
 }
 
 }  // namespace cx::host

@@ -21,7 +21,7 @@ echo "$password" >"$work/pw"
 chown postgres "$work" "$work/pw"
 runuser -u postgres -- "$bin/initdb" -D "$work/data" -U postgres --auth=scram-sha-256 --pwfile="$work/pw" \
   -E UTF8 --locale=C.UTF-8 >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log"; exit 1; }
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
 runuser -u postgres -- "$bin/postgres" -D "$work/data" -h 127.0.0.1 -p "$port" -k "$work" \
   >"$work/server.log" 2>&1 &
 for _ in $(seq 100); do
