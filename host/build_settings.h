@@ -1,5 +1,7 @@
 // Values fixed when the runtime is built (see the CMake cache variables of the same names).
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace cx::host {
@@ -8,5 +10,7 @@ namespace cx::host {
 std::string_view buildPassphrase();
 // The version text scripts see.
 std::string_view buildVersion();
+// Default registers of the Crypt stream cipher (R1, R2, R3), used when a key supplies none.
+std::array<uint32_t, 3> buildCryptRegisters();
 
 }  // namespace cx::host

@@ -1,5 +1,6 @@
 #include "host/handler_tables.h"
 
+#include "data/data_handlers.h"
 #include "net/net_handlers.h"
 #include "system/file_handlers.h"
 #include "system/settings_handlers.h"
@@ -56,6 +57,12 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(net::telnetHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
+  registry.add(data::formatHandlers());
+  registry.add(data::cryptoHandlers());
+  registry.add(data::zipHandlers());
+  registry.add(data::csvHandlers());
+  registry.add(data::databaseHandlers());
+  registry.add(data::workbookHandlers());
 }
 
 }  // namespace cx::host

@@ -4,19 +4,10 @@
 
 #include <stdexcept>
 
+#include "core/gcrypt_init.h"
 #include "host/build_settings.h"
 
 namespace cx::host {
-
-static void ensureGcrypt() {
-  static const bool ready = [] {
-    gcry_check_version(nullptr);
-    gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-    gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    return true;
-  }();
-  (void)ready;
-}
 
 std::string rc4Sha1(std::string_view bytes, std::string_view passphrase) {
   ensureGcrypt();

@@ -1,5 +1,7 @@
 #include "interp/log.h"
 
+#include "core/secret_mask.h"
+
 #include "core/datetime.h"
 #include "interp/run_context.h"
 #include "platform/locale.h"
@@ -42,7 +44,7 @@ void writeVariableDump(RunContext& ctx) {
   const auto& scopes = ctx.vars.scopes();
   for (size_t s = scopes.size(); s-- > 0;) {
     const auto& records = scopes[s].records();
-    for (size_t i = records.size(); i-- > 0;) writeLogLine(ctx, records[i].name + u"=" + records[i].value);
+    for (size_t i = records.size(); i-- > 0;) writeLogLine(ctx, records[i].name + u"=" + maskConnectionSecrets(records[i].value));
   }
   writeLogLine(ctx, u"*** END VARIABLES ***");
 }

@@ -1,5 +1,7 @@
 #include "interp/run.h"
 
+#include "core/secret_mask.h"
+
 #include "core/errors.h"
 #include "interp/command_table.h"
 #include "interp/comments.h"
@@ -149,7 +151,7 @@ void Run::cycle() {
     guarded(ctx, [&] {
       if (st.logging && st.line)
         writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
-                              ustr(skipLeadingBlanks(vars::resolveParam(ctx, *st.line))));
+                              maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, *st.line))));
       if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
     });
   }
@@ -162,7 +164,7 @@ bool Run::runLine(size_t index, LineState& st) {
   st.logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
   if (st.logging)
     writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
-                          ustr(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
+                          maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
 
   // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
   const ustr* stepDelay =

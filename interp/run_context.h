@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/text.h"
@@ -66,6 +68,17 @@ class RunContext {
 
   // Per-run resources by the name of the subsystem that owns them.
   std::map<std::string, std::unique_ptr<RunResource>, std::less<>> resources;
+  // Per-run resources that commands acquire (database connections, workbooks), one object per kind,
+  // created on first use by the subsystem that owns the kind and released with the context.
+  template <class T>
+  T& resource(std::string_view kind) {
+    std::shared_ptr<void>& slot = resources_[kind];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::shared_ptr<void>> resources_;
 };
 
 }  // namespace cx::interp

@@ -10,6 +10,8 @@ PACKAGES=(
   libpcre2-dev libgtest-dev googletest
   wine wine64 xvfb x11-utils xdotool
   libcurl4-openssl-dev openssl vsftpd nginx-light python3-aiosmtpd dovecot-pop3d
+  nlohmann-json3-dev libpugixml-dev libzip-dev libsqlite3-dev unixodbc-dev tcl
+  python3-openpyxl python3-xlwt postgresql odbc-postgresql
 )
 
 missing=()

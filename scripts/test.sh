@@ -30,6 +30,8 @@ step() {  # name, command...
 step "unit tests (native)" build/native/corvex_tests --gtest_brief=1
 step "script tests (native)" tests/run_script_tests.sh native
 step "container tests (native)" tests/run_compile_tests.sh native
+step "PostgreSQL through ODBC (native)" tests/data/postgres_odbc_test.sh native
+step "xlsx with openpyxl (native)" tests/data/xlsx_openpyxl_test.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
 step "internet transfers (native, local servers)" /usr/bin/python3 tests/net/run_net_tests.py native
 
@@ -42,6 +44,8 @@ step "script tests (win64 under Wine)" tests/run_script_tests.sh win64
 step "container tests (win64 under Wine)" tests/run_compile_tests.sh win64
 step "stop and pause keys (win64 under Wine)" tests/wine/stop_key_tests.sh
 step "internet transfers (win64 under Wine, local servers)" /usr/bin/python3 tests/net/run_net_tests.py win64
+step "PostgreSQL through ODBC (win64 under Wine)" tests/data/postgres_odbc_test.sh win64
+step "xlsx with openpyxl (win64 under Wine)" tests/data/xlsx_openpyxl_test.sh win64
 wine_env_stop
 trap - EXIT
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/wildcard.h"
 #include "platform/file_ops.h"
 
 namespace cx::platform::posixfs {
@@ -18,9 +19,6 @@ int errorFromErrno(int e, bool creating = false);
 // name, so a script fails the same way on every build.
 bool validNewName(std::string_view name);
 
-// Windows wildcard matching of one name against a mask, ASCII letters without regard to case: "*" any
-// run, "?" one character, and a mask ending in ".*" also matches a name without an extension.
-bool maskMatches(uview mask, uview name);
 
 // The directory search of FileOps::find on native paths.
 int findEntries(uview pattern, std::vector<FileInfo>& out);

@@ -1,0 +1,8 @@
+// libgcrypt must be initialised once before its first use.
+#pragma once
+
+namespace cx {
+
+void ensureGcrypt();
+
+}  // namespace cx

@@ -1,0 +1,331 @@
+// The XL commands and XLSheetToArray on the built-in workbook engine. Handles are list positions plus
+// 1; XLQuit empties a slot without removing it, so a handle number is never given out twice in a run.
+#include <algorithm>
+
+#include "core/paths.h"
+#include "data/data_handlers.h"
+#include "data/data_params.h"
+#include "data/lib_path.h"
+#include "data/workbook.h"
+#include "interp/errors.h"
+#include "interp/run_context.h"
+#include "system/file_support.h"
+#include "vars/numconv.h"
+#include "vars/params.h"
+
+namespace cx::data {
+
+namespace {
+
+using vars::resolveParam;
+using vars::takeParam;
+
+struct BookSlot {
+  std::unique_ptr<Workbook> book;
+  ustr file;  // where it was opened from or last saved to
+};
+struct BookList {
+  std::vector<BookSlot> slots;
+};
+
+BookList& books(RunContext& ctx) { return ctx.resource<BookList>("workbooks"); }
+
+Workbook* bookOf(RunContext& ctx, const ustr& handleText) {
+  const int32_t h = vars::MyStrToInt(handleText);
+  BookList& list = books(ctx);
+  if (h < 1 || size_t(h) > list.slots.size()) return nullptr;
+  return list.slots[size_t(h) - 1].book.get();
+}
+
+// The sheet, or nothing after reporting that the workbook has no sheet of that exact name.
+Sheet* assertSheet(RunContext& ctx, Workbook& book, const ustr& name) {
+  if (Sheet* s = book.sheet(name)) return s;
+  interp::performError(ctx, u"ERR: Worksheet " + name + u" does not exist in specified workbook");
+  return nullptr;
+}
+
+bool isLegacyBinary(uview file) { return equalsNoCaseAscii(extractFileExt(file), u".xls"); }
+
+// Saves with every failure explained: a read-only file, a folder that cannot be written, a full disk.
+bool saveBook(RunContext& ctx, const Workbook& book, const ustr& file, ustr& error) {
+  platform::FileOps& ops = system::fileOps(ctx);
+  if (file.empty() || !system::usablePath(file)) {
+    error = u"no file name";
+    return false;
+  }
+  if (isLegacyBinary(file)) {
+    error = u"only .xlsx workbooks can be written";
+    return false;
+  }
+  if (const auto info = ops.stat(file)) {
+    if (info->isFolder()) {
+      error = file + u" is a folder";
+      return false;
+    }
+    if (info->attributes & platform::kAttrReadOnly) {
+      error = file + u" is read-only";
+      return false;
+    }
+  }
+  return writeXlsx(libraryPath(file), book, error);
+}
+
+bool loadBook(RunContext& ctx, const ustr& file, Workbook& book, ustr& error) {
+  if (!system::isExistingFile(system::fileOps(ctx), file)) {
+    error = file + u" does not exist";
+    return false;
+  }
+  if (isLegacyBinary(file)) {
+    error = u".xls workbooks cannot be opened by the built-in workbook engine";
+    return false;
+  }
+  return readXlsx(libraryPath(file), book, error);
+}
+
+void cxXlCreate(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr file = resolveParam(ctx, takeParam(p));
+  takeParam(p);  // visible flag: the built-in engine has no window
+  const ustr var = takeParam(p);
+  auto book = std::make_unique<Workbook>();
+  book->sheets.push_back(Sheet{u"Sheet1", {}});
+  ustr error;
+  if (!file.empty() && !saveBook(ctx, *book, file, error)) {
+    storeValue(ctx, var, u"ERR");  // a failed create leaves no slot behind
+    return;
+  }
+  BookList& list = books(ctx);
+  list.slots.push_back({std::move(book), file});
+  storeValue(ctx, var, toDecimalUnsigned(list.slots.size()));
+}
+
+void cxXLOpen(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr file = resolveParam(ctx, takeParam(p));
+  takeParam(p);
+  const ustr var = takeParam(p);
+  const bool password = !p.empty();
+  BookList& list = books(ctx);
+  list.slots.emplace_back();  // a failed open keeps its slot, empty
+  auto book = std::make_unique<Workbook>();
+  ustr error;
+  if (password || !loadBook(ctx, file, *book, error)) {
+    storeValue(ctx, var, u"ERR");
+    return;
+  }
+  list.slots.back() = {std::move(book), file};
+  storeValue(ctx, var, toDecimalUnsigned(list.slots.size()));
+}
+
+void cxXLGetCell(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr sheetName = resolveParam(ctx, takeParam(p));
+  const int32_t row = vars::MyStrToInt(resolveParam(ctx, takeParam(p)));
+  const int32_t col = vars::MyStrToInt(resolveParam(ctx, takeParam(p)));
+  const ustr var = takeParam(p);
+  if (!book) return storeValue(ctx, var, u"-1");
+  Sheet* sheet = assertSheet(ctx, *book, sheetName);
+  if (!sheet) return;
+  if (row < 1 || col < 1 || row > 1048576 || col > 16384)
+    return storeValue(ctx, var, u"ERR: The cell row " + toDecimal(row) + u", column " + toDecimal(col) +
+                                    u" is outside the sheet");
+  const Cell* c = sheet->find(uint32_t(row), uint32_t(col));
+  storeValue(ctx, var, c ? cellText(*c) : ustr());
+}
+
+void cxXLSetCell(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr sheetName = resolveParam(ctx, takeParam(p));
+  const int32_t row = vars::MyStrToInt(resolveParam(ctx, takeParam(p)));
+  const int32_t col = vars::MyStrToInt(resolveParam(ctx, takeParam(p)));
+  const ustr value = resolveParam(ctx, takeParam(p));
+  const ustr var = takeParam(p);
+  if (!book) return storeValue(ctx, var, u"-1");
+  Sheet* sheet = assertSheet(ctx, *book, sheetName);
+  if (!sheet) return;
+  if (row < 1 || col < 1 || row > 1048576 || col > 16384)
+    return storeValue(ctx, var, u"ERR: The cell row " + toDecimal(row) + u", column " + toDecimal(col) +
+                                    u" is outside the sheet");
+  setCellValue(sheet->at(uint32_t(row), uint32_t(col)), value);
+  storeValue(ctx, var, u"0");
+}
+
+void cxXLSave(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr handle = resolveParam(ctx, takeParam(p));
+  const size_t comma = p.find(u',');
+  const ustr file = resolveParam(ctx, p.substr(0, comma));
+  if (comma != uview::npos) {
+    // 51 is the .xlsx format and 0 leaves the choice to the name; the engine writes no other.
+    const int32_t format = vars::MyStrToInt(resolveParam(ctx, p.substr(comma + 1)));
+    if (format != 51 && format != 0) {
+      interp::performError(ctx, u"XLSave cannot write the file format " + toDecimal(format) +
+                                    u": the built-in workbook engine writes .xlsx (51)");
+      return;
+    }
+  }
+  Workbook* book = bookOf(ctx, handle);
+  if (!book) return;
+  ustr error;
+  if (!saveBook(ctx, *book, file, error)) {
+    interp::performError(ctx, u"XLSave cannot save " + file + u": " + error);
+    return;
+  }
+  books(ctx).slots[size_t(vars::MyStrToInt(handle)) - 1].file = file;
+}
+
+void cxXLQuit(RunContext& ctx, const ustr& params) {
+  const int32_t h = vars::MyStrToInt(resolveParam(ctx, params));
+  BookList& list = books(ctx);
+  if (h >= 1 && size_t(h) <= list.slots.size()) list.slots[size_t(h) - 1] = {};
+}
+
+void cxXLAddSheet(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr name = resolveParam(ctx, p);
+  if (!book || name.empty() || book->sheet(name)) return;  // a duplicate name is refused, as renaming is
+  book->sheets.push_back(Sheet{name, {}});
+}
+
+void cxXLDelSheet(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr name = resolveParam(ctx, p);
+  if (!book || !assertSheet(ctx, *book, name)) return;
+  if (book->sheets.size() == 1) return;  // a workbook keeps at least one sheet
+  std::erase_if(book->sheets, [&](const Sheet& s) { return s.name == name; });
+}
+
+void deleteLine(RunContext& ctx, const ustr& params, bool row) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr name = resolveParam(ctx, takeParam(p));
+  const ustr which = resolveParam(ctx, p);
+  if (!book) return;
+  Sheet* sheet = assertSheet(ctx, *book, name);
+  if (!sheet) return;
+  // A row is given by its number; a column by its number or its letters.
+  int32_t n = vars::MyStrToInt(which);
+  if (!row && n == 0) {
+    if (const auto ref = parseCellRef(which + u"1")) n = int32_t(ref->second);
+  }
+  if (n < 1) return;
+  row ? sheet->deleteRow(uint32_t(n)) : sheet->deleteColumn(uint32_t(n));
+}
+
+void cxXLDelRow(RunContext& ctx, const ustr& params) { deleteLine(ctx, params, true); }
+void cxXLDelCol(RunContext& ctx, const ustr& params) { deleteLine(ctx, params, false); }
+
+void cxXLRun(RunContext& ctx, const ustr& params) {
+  if (!bookOf(ctx, resolveParam(ctx, vars::beforeFirstComma(params)))) return;
+  interp::performError(ctx, u"XLRun needs the office suite's automation object, which is not available: "
+                            u"the built-in workbook engine cannot run macros");
+}
+
+void cxXLGetSheetDims(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr name = resolveParam(ctx, takeParam(p));
+  const ustr rowsVar = takeParam(p);
+  const ustr colsVar = takeParam(p);
+  if (!book) return;
+  Sheet* sheet = assertSheet(ctx, *book, name);
+  if (!sheet) return;
+  const auto [r, c] = sheet->lastUsed();
+  storeValue(ctx, rowsVar, toDecimalUnsigned(r));
+  storeValue(ctx, colsVar, toDecimalUnsigned(c));
+}
+
+void cxXLGetSheetNames(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr var = takeParam(p);
+  if (!book) return;
+  ustr names;
+  for (const Sheet& s : book->sheets) {
+    if (!names.empty()) names += u';';
+    names += s.name;
+  }
+  storeValue(ctx, var, names);
+}
+
+void cxXLSetRangeFormat(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
+  const ustr name = resolveParam(ctx, takeParam(p));
+  const ustr range = resolveParam(ctx, takeParam(p));
+  const ustr format = resolveParam(ctx, p);
+  if (!book) return;
+  Sheet* sheet = assertSheet(ctx, *book, name);
+  if (!sheet) return;
+  const size_t colon = range.find(u':');
+  const auto from = parseCellRef(uview(range).substr(0, colon));
+  const auto to = colon == ustr::npos ? from : parseCellRef(uview(range).substr(colon + 1));
+  if (!from || !to) {
+    interp::performError(ctx, u"ERR: " + range + u" is not a range of cells");
+    return;
+  }
+  const uint64_t cells = uint64_t(std::max(from->first, to->first) - std::min(from->first, to->first) + 1) *
+                         (std::max(from->second, to->second) - std::min(from->second, to->second) + 1);
+  if (cells > 10000000) {
+    interp::performError(ctx, u"ERR: the range " + range + u" is too large");
+    return;
+  }
+  for (uint32_t r = std::min(from->first, to->first); r <= std::max(from->first, to->first); ++r)
+    for (uint32_t c = std::min(from->second, to->second); c <= std::max(from->second, to->second); ++c)
+      sheet->at(r, c).format = format;
+}
+
+void cxXLSFileToArray(RunContext& ctx, const ustr& params) {
+  uview p = params;
+  const ustr file = resolveParam(ctx, takeParam(p));
+  const ustr sheetName = resolveParam(ctx, takeParam(p));
+  const ustr array(p);
+  if (!system::isExistingFile(system::fileOps(ctx), file)) return storeValue(ctx, array, u"##NOFILE##");
+  Workbook book;
+  ustr error;
+  if (!loadBook(ctx, file, book, error)) {
+    interp::performError(ctx, u"XLSheetToArray cannot read " + file + u": " + error);
+    return;
+  }
+  const Sheet* sheet = book.sheet(sheetName);
+  if (!sheet) return storeValue(ctx, array, u"##NOSHEET##");
+  const auto [rows, cols] = sheet->lastUsed();
+  for (uint32_t r = 1; r <= rows; ++r) {
+    for (uint32_t c = 1; c <= cols; ++c) {
+      const Cell* cell = sheet->find(r, c);
+      storeElement(ctx, array, elementName(array, r, toDecimalUnsigned(c)), cell ? cellText(*cell) : ustr());
+    }
+    storeElement(ctx, array, elementName(array, r, u"count"), toDecimalUnsigned(cols));
+  }
+  storeElement(ctx, array, array + u"_count", toDecimalUnsigned(rows));
+  storeElement(ctx, array, array, kArrayHeader);
+}
+
+}  // namespace
+
+std::span<const interp::HandlerEntry> workbookHandlers() {
+  static const interp::HandlerEntry rows[] = {
+      {"cxXlCreate", cxXlCreate},
+      {"cxXLOpen", cxXLOpen},
+      {"cxXLGetCell", cxXLGetCell},
+      {"cxXLSetCell", cxXLSetCell},
+      {"cxXLSave", cxXLSave},
+      {"cxXLQuit", cxXLQuit},
+      {"cxXLAddSheet", cxXLAddSheet},
+      {"cxXLDelSheet", cxXLDelSheet},
+      {"cxXLDelRow", cxXLDelRow},
+      {"cxXLDelCol", cxXLDelCol},
+      {"cxXLRun", cxXLRun},
+      {"cxXLGetSheetDims", cxXLGetSheetDims},
+      {"cxXLGetSheetNames", cxXLGetSheetNames},
+      {"cxXLSetRangeFormat", cxXLSetRangeFormat},
+      {"cxXLSFileToArray", cxXLSFileToArray},
+  };
+  return rows;
+}
+
+}  // namespace cx::data
