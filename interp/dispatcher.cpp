@@ -24,9 +24,11 @@ void classifyLine(LineInfo& li) {
   LineKind k = LineKind::Handler;
   switch (li.refined.packed()) {
     // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
-    case pk(u"GTR"): case pk(u"VBR"): case pk(u"VBE"): case pk(u"RDA"): case pk(u"DIA"): case pk(u"VBS"):
+    case pk(u"GTR"): case pk(u"VBR"): case pk(u"VBE"): case pk(u"VBS"):
       k = LineKind::Nothing;
       break;
+    case pk(u"DIA"): k = LineKind::DefineDialog; break;
+    case pk(u"RDA"): k = LineKind::ResetDialog; break;
     case pk(u"ONE"): case pk(u"ADH"): k = LineKind::NeedsFour; break;
     case pk(u"SKI"): k = LineKind::ReturnLabel; break;
     case pk(u"ATH"): k = LineKind::NeedsThree; break;
@@ -96,6 +98,8 @@ void Run::dispatch(LineInfo& li) {
         exportHex(params);
       }
       break;
+    case LineKind::DefineDialog: ExecProcByName(ctx, "cxDefineDialog", params); break;
+    case LineKind::ResetDialog: ExecProcByName(ctx, "ResetDialogAction", params); break;
     case LineKind::Handler: callHandler(li); break;
   }
 }

@@ -62,6 +62,8 @@ enum class LineKind : uint8_t {
   Srt,
   LabelToVar,
   ExportHex,
+  DefineDialog,   // Dialog>: the dialog subsystem reads the block and moves the run past it
+  ResetDialog,    // ResetDialogAction>, run by the dialog subsystem
   Handler,        // a table command, run by its handler
 };
 

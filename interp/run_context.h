@@ -2,7 +2,9 @@
 // Every handler receives it; nested runs (event handlers) share it.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/text.h"
@@ -19,6 +21,13 @@ struct IncludeEntry {
 
 class LogFile;
 class Run;
+
+// Something a command keeps for the whole run (its dialogs, connections, ...); released, in its
+// destructor, when the full run that owns the context ends.
+class RunResource {
+ public:
+  virtual ~RunResource() = default;
+};
 
 class RunContext {
  public:
@@ -45,6 +54,9 @@ class RunContext {
   std::shared_ptr<LogFile> openLog;  // kept open for the run with -KEEPLOGOPEN
 
   Run* currentRun = nullptr;  // the innermost run working on this context
+
+  // Per-run resources by the key of the subsystem that keeps them.
+  std::map<std::string, std::unique_ptr<RunResource>> resources;
 };
 
 }  // namespace cx::interp
