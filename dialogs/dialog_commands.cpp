@@ -23,7 +23,8 @@ class Tie {
   Tie(RunContext& ctx, DialogEntry& e) : ctx_(ctx), e_(e), w_(*e.window), comps_(w_.components()) {}
 
   // The value of %D.name[suffix]%: the variable, or the reference itself when it is not set.
-  ustr var(size_t i, uview suffix = {}) { return vars::resolveParam(ctx_, u"%" + name(i, suffix) + u"%"); }
+  // Read once, not resolved again: a template such as %name% comes back as written.
+  ustr var(size_t i, uview suffix = {}) { return vars::resolveParam(ctx_, u"%" + name(i, suffix) + u"%", false); }
   bool defined(size_t i, uview suffix) { return vars::switchDefined(ctx_, u"%" + name(i, suffix) + u"%"); }
   void put(size_t i, uview value, uview suffix = {}) { vars::putVariable(ctx_, name(i, suffix), value); }
   ustr get(size_t i, uview prop) {

@@ -88,7 +88,7 @@ void readForm(RunContext& ctx, DialogEntry& e, const Block& block, uview name) {
   FormError err;
   bool ok = readFormText(block.text, e.form, err);
   uniqueFormNames(e.form);
-  if (ok && firstUnknownClass(e.form)) ok = false;
+  if (!cutAtUnknownClass(e.form).empty()) ok = false;
   // The root's name in the text names the window.
   if (!e.form.name.empty()) e.name = e.form.name;
   if (!ok) interp::performError(ctx, u"Unable to load content for dialog: " + ustr(name) + u".  Error in dialog block.");

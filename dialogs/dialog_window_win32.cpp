@@ -1266,7 +1266,7 @@ class WinDialog : public DialogWindow {
     switch (c.kind) {
       case K::Button:
         if (code != BN_CLICKED) return;
-        if (c.browse != 0 || c.browseEdit >= 0) {
+        if (c.browseEdit >= 0) {  // linked by FILEBROWSE: the click browses
           runBrowse(c);
           if (modal_) modalResult_ = 0;  // a browse click never ends a modal showing
           return;

@@ -371,12 +371,30 @@ bool isFormClass(uview className) {
   return false;
 }
 
-const FormObject* firstUnknownClass(const FormObject& root) {
-  for (const FormObject& child : root.children) {
-    if (!isFormClass(child.className)) return &child;
-    if (const FormObject* deeper = firstUnknownClass(child)) return deeper;
+namespace {
+
+bool cutAt(FormObject& obj, ustr& unknown) {
+  for (size_t i = 0; i < obj.children.size(); ++i) {
+    FormObject& child = obj.children[i];
+    if (!isFormClass(child.className)) {
+      unknown = child.className;
+      obj.children.resize(i);
+      return true;
+    }
+    if (cutAt(child, unknown)) {
+      obj.children.resize(i + 1);
+      return true;
+    }
   }
-  return nullptr;
+  return false;
+}
+
+}  // namespace
+
+ustr cutAtUnknownClass(FormObject& root) {
+  ustr unknown;
+  cutAt(root, unknown);
+  return unknown;
 }
 
 namespace {

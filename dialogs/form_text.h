@@ -54,8 +54,9 @@ bool readFormText(uview text, FormObject& root, FormError& error);
 // The classes a block may create; the root section's class is not looked at.
 bool isFormClass(uview className);
 
-// The first class in the tree below the root that may not be created, or nullptr.
-const FormObject* firstUnknownClass(const FormObject& root);
+// Loading ends at the first section whose class may not be created: that section and every section
+// after it in the text are removed. Returns the unknown class, or an empty text when all are known.
+ustr cutAtUnknownClass(FormObject& root);
 
 // Every section below the root is owned by the root: a name already used by another section (letter
 // case ignored) becomes the class name without its first letter followed by 2, 3, ... until it is free.

@@ -137,11 +137,18 @@ TEST(FormText, ClassesAndDuplicateNames) {
   EXPECT_EQ(root.children[2].name, u"Edit3");
   // Owned by the same form, so a nested section's name is checked against all of them.
   EXPECT_EQ(root.children[3].children[0].name, u"CXButton2");
-  EXPECT_EQ(firstUnknownClass(root), nullptr);
+  EXPECT_EQ(cutAtUnknownClass(root), u"");
+  EXPECT_EQ(root.children.size(), 4u);
 
-  FormObject bad = readOk("object D: TForm\n  object P: TPanel\n    object X: TWebBrowser\n    end\n  end\nend\n");
-  ASSERT_NE(firstUnknownClass(bad), nullptr);
-  EXPECT_EQ(firstUnknownClass(bad)->name, u"X");
+  // Loading ends at a class that may not be created: what came before it stays.
+  FormObject bad = readOk(
+      "object D: TForm\n  object A: TLabel\n  end\n  object P: TPanel\n    object B: TEdit\n    end\n"
+      "    object X: TWebBrowser\n      object Y: TEdit\n      end\n    end\n    object C: TEdit\n    end\n  end\n"
+      "  object Z: TEdit\n  end\nend\n");
+  EXPECT_EQ(cutAtUnknownClass(bad), u"TWebBrowser");
+  ASSERT_EQ(bad.children.size(), 2u);
+  ASSERT_EQ(bad.children[1].children.size(), 1u);
+  EXPECT_EQ(bad.children[1].children[0].name, u"B");
 }
 
 namespace {

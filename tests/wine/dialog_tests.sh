@@ -39,7 +39,7 @@ finished() {  # the background run ends within 20 s
   return 0
 }
 has() { grep -qF -- "$1" "$work/$name.out"; }
-tool() { "$wine" "$tool" "$@"; }
+tool() { "$wine" "$tool" "$@" | tr -d '\r'; }
 # retry COMMAND...: the window may not be there yet.
 retry() {
   for _ in $(seq 1 50); do
@@ -52,7 +52,7 @@ retry() {
 # ---- Message windows -----------------------------------------------------------------------------
 start msg 'Message>first\r\nMessage>second, with a comma\r\nSOWriteLn>ready\r\nWait>20\r\n'
 check "two messages share one window" "[ \"\$(tool count 'Tarvane Message')\" = 1 ]"
-check "the shared window shows the second text" "[ \"\$(tool text 'Tarvane Message' 0 | tr -d '\r')\" = 'second, with a comma' ]"
+check "the shared window shows the second text" "[ \"\$(tool text 'Tarvane Message' 0)\" = 'second, with a comma' ]"
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 
 start multi 'Let>MSG_MULTI=1\r\nLet>APP_TITLE=Multi\r\nMessage>one\r\nMessage>two\r\nSOWriteLn>ready\r\nWait>20\r\n'
@@ -64,7 +64,7 @@ kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 start shared 'Message>free\r\nSOWriteLn>ready\r\nMessageModal>modal\r\nMessage>c\r\nMessage>d\r\nSOWriteLn>shown\r\nWait>20\r\n'
 retry tool wait 'Tarvane Message' 100
 sleep 0.3
-check "MessageModal replaces the open shared window" "[ \"\$(tool count 'Tarvane Message')\" = 1 ] && [ \"\$(tool text 'Tarvane Message' 0 | tr -d '\r')\" = modal ]"
+check "MessageModal replaces the open shared window" "[ \"\$(tool count 'Tarvane Message')\" = 1 ] && [ \"\$(tool text 'Tarvane Message' 0)\" = modal ]"
 retry tool click 'Tarvane Message' '&OK'
 for _ in $(seq 1 50); do has shown && break; sleep 0.1; done
 check "after it, messages share one window again" "[ \"\$(tool count 'Tarvane Message')\" = 1 ]"
@@ -80,7 +80,7 @@ check "OK closes it and the script goes on" "finished && has after"
 # ---- Input and Ask -------------------------------------------------------------------------------
 start input 'SOWriteLn>ready\r\nInput>v,Your name:,Bob\r\nSOWriteLn>[%v%]\r\n'
 retry tool wait 'Tarvane Input' 100
-check "the default is in the edit" "[ \"\$(tool text 'Tarvane Input' 0 | tr -d '\r')\" = Bob ]"
+check "the default is in the edit" "[ \"\$(tool text 'Tarvane Input' 0)\" = Bob ]"
 tool settext 'Tarvane Input' 0 'Ann Lee'
 retry tool click 'Tarvane Input' OK
 check "OK stores what was typed" "finished && has '[Ann Lee]'"
@@ -115,17 +115,17 @@ kw='Dialog>Dlg1\r\nCAPTION=Test %who%\r\nWIDTH=320\r\nHEIGHT=240\r\nEDIT=e1,10,1
 'TABBOOK=tb,10,170,200,60\r\nTABPAGE=One\r\nTABPAGE=Two\r\nENDTABBOOK\r\nEndDialog>Dlg1\r\nLet>who=Ann\r\nLet>name=Bob\r\n'
 start kwmodal "${kw}"'If>{%Dlg1.HANDLE%>0}\r\nIf>{%Dlg1.tbPage1.HANDLE%<>%Dlg1.tbPage2.HANDLE%}\r\nSOWriteLn>handles\r\nEndIf\r\nEndIf\r\n'\
 'SOWriteLn>ready\r\nShow>Dlg1,r\r\nSOWriteLn>r=%r% e1=%Dlg1.e1% lb=%Dlg1.lb% ck=%Dlg1.ck% rg=%Dlg1.rg%\r\n'\
-'GetDialogProperty>Dlg1,e1,Text,t\r\nSOWriteLn>template=%t%\r\nGetDialogProperty>Dlg1,e1,Nothing,v\r\nSOWriteLn>%v%\r\n'
+'GetDialogProperty>Dlg1,e1,Text,t\r\nLet>name=later\r\nSOWriteLn>template=%t%\r\nGetDialogProperty>Dlg1,e1,Nothing,v\r\nSOWriteLn>%v%\r\n'
 retry tool wait 'Test Ann' 100
 check "handle variables name real, distinct windows" "has handles"
-check "the edit shows its template resolved" "[ \"\$(tool text 'Test Ann' 0 | tr -d '\r')\" = Bob ]"
+check "the edit shows its template resolved" "[ \"\$(tool text 'Test Ann' 0)\" = Bob ]"
 tool settext 'Test Ann' 0 Zed
 tool select 'Test Ann' 0 b
 tool check 'Test Ann' Tick
 tool check 'Test Ann' y
 retry tool click 'Test Ann' OK
 check "a modal Show stores the button's result and ties the variables" "finished && has 'r=1 e1=Zed lb=b ck=True rg=y'"
-check "the edit holds its template again" "has 'template=%name%'"
+check "the edit holds its template again" "has 'template=later'"
 check "an unknown property reads NO_SUCH_PROPERTY" "has NO_SUCH_PROPERTY"
 
 start kwfree 'Dialog>D2\r\nCAPTION=Free\r\nBUTTON=Go,10,10,75,25,5\r\nEndDialog>D2\r\nShow>D2\r\nGetDialogAction>D2,a\r\nSOWriteLn>first=%a%\r\n'\
