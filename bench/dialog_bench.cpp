@@ -20,7 +20,7 @@ const std::string kShow = "Show>";
 const std::string kShow = "// ";
 #endif
 
-std::string keywordBlock(int controls) {
+std::string keywordBlock(int controls, bool show = true) {
   std::string s = "Dialog>K\r\nCAPTION=Bench\r\nWIDTH=800\r\nHEIGHT=600\r\n";
   for (int i = 0; i < controls; ++i) {
     const std::string n = std::to_string(i), x = std::to_string(10 + (i % 10) * 75), y = std::to_string(10 + (i / 10) * 25);
@@ -31,10 +31,10 @@ std::string keywordBlock(int controls) {
       default: s += "LISTBOX=l" + n + "," + x + "," + y + ",70,22,a%CRLF%b\r\n"; break;
     }
   }
-  return s + "EndDialog>K\r\n" + kShow + "K\r\n";
+  return s + "EndDialog>K\r\n" + (show ? kShow : "// ") + "K\r\n";
 }
 
-std::string formBlock(int controls) {
+std::string formBlock(int controls, bool show = true) {
   std::string s = "Dialog>F\r\nobject F: TForm\r\n  Caption = 'Bench'\r\n  ClientWidth = 800\r\n  ClientHeight = 600\r\n";
   for (int i = 0; i < controls; ++i) {
     const std::string n = std::to_string(i), x = std::to_string(10 + (i % 10) * 75), y = std::to_string(10 + (i / 10) * 25);
@@ -45,7 +45,7 @@ std::string formBlock(int controls) {
     else s += "    Caption = 'C" + n + "'\r\n";
     s += "  end\r\n";
   }
-  return s + "end\r\nEndDialog>F\r\n" + kShow + "F\r\n";
+  return s + "end\r\nEndDialog>F\r\n" + (show ? kShow : "// ") + "F\r\n";
 }
 
 double runOnce(const std::string& script) {
@@ -67,7 +67,10 @@ double runOnce(const std::string& script) {
 }
 
 void dialogBench() {
-  for (const auto& [name, script] : {std::pair{"keyword", keywordBlock(200)}, std::pair{"form text", formBlock(200)}}) {
+  for (const auto& [name, script] : {std::pair{"keyword", keywordBlock(200)}, std::pair{"form text", formBlock(200)},
+                                     std::pair{"keyword, define only", keywordBlock(200, false)},
+                                     std::pair{"form text, define only", formBlock(200, false)},
+                                     std::pair{"keyword, 1 control", keywordBlock(1)}}) {
     runOnce(script);  // the first run registers window classes and loads the controls' code
     double best = 1e9;
     for (int i = 0; i < 3; ++i) best = std::min(best, runOnce(script));

@@ -293,12 +293,13 @@ class WinDialog : public DialogWindow {
     if (size_t(index) >= comps_.size()) return false;
     Comp& c = comps_[size_t(index)];
     const ustr p = upperAscii(prop);
-    RECT r = rectOf(c);
     if (p == u"NAME") return v = c.name, true;
-    if (p == u"LEFT") return v = toDecimal(r.left), true;
-    if (p == u"TOP") return v = toDecimal(r.top), true;
-    if (p == u"WIDTH") return v = toDecimal(r.right - r.left), true;
-    if (p == u"HEIGHT") return v = toDecimal(r.bottom - r.top), true;
+    if (p == u"LEFT" || p == u"TOP" || p == u"WIDTH" || p == u"HEIGHT") {
+      // Asked of the system only here: every call is a round trip to it.
+      const RECT r = rectOf(c);
+      v = toDecimal(p == u"LEFT" ? r.left : p == u"TOP" ? r.top : p == u"WIDTH" ? r.right - r.left : r.bottom - r.top);
+      return true;
+    }
     if (p == u"HINT") return v = c.hint, true;
     if (p == u"TAG") return v = toDecimal(c.tag), true;
     if (p == u"VISIBLE") return v = boolText(c.hwnd && (GetWindowLongW(c.hwnd, GWL_STYLE) & WS_VISIBLE)), true;
