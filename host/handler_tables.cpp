@@ -22,6 +22,12 @@ std::span<const interp::HandlerEntry> variableHandlers();
 namespace cx::desktop {
 std::span<const interp::HandlerEntry> waitHandlers();
 }
+namespace cx::dialogs {
+std::span<const interp::HandlerEntry> messageHandlers();
+std::span<const interp::HandlerEntry> inputHandlers();
+std::span<const interp::HandlerEntry> dialogDefinitionHandlers();
+std::span<const interp::HandlerEntry> dialogRunHandlers();
+}  // namespace cx::dialogs
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
 std::span<const interp::HandlerEntry> timerHandlers();
@@ -55,6 +61,10 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(net::smtpHandlers());
   registry.add(net::pop3Handlers());
   registry.add(net::telnetHandlers());
+  registry.add(dialogs::messageHandlers());
+  registry.add(dialogs::inputHandlers());
+  registry.add(dialogs::dialogDefinitionHandlers());
+  registry.add(dialogs::dialogRunHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
   registry.add(data::formatHandlers());

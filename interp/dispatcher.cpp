@@ -25,7 +25,6 @@ void classifyLine(LineInfo& li) {
   switch (li.refined.packed()) {
     // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
     case pk(u"GTR"):
-    case pk(u"RDA"):
       k = LineKind::Nothing;
       break;
     case pk(u"VBS"):
@@ -36,7 +35,10 @@ void classifyLine(LineInfo& li) {
       k = LineKind::VBScriptCall;
       break;
     case pk(u"DIA"):
-      k = LineKind::DialogBlock;
+      k = LineKind::DefineDialog;
+      break;
+    case pk(u"RDA"):
+      k = LineKind::ResetDialog;
       break;
     case pk(u"ONE"): case pk(u"ADH"): k = LineKind::NeedsFour; break;
     case pk(u"SKI"): k = LineKind::ReturnLabel; break;
@@ -113,8 +115,11 @@ void Run::dispatch(LineInfo& li) {
     case LineKind::VBScriptCall:
       vbscriptCall(li.refined, params);
       break;
-    case LineKind::DialogBlock:
-      dialogBlock(params);
+    case LineKind::DefineDialog:
+      ExecProcByName(ctx, "cxDefineDialog", params);
+      break;
+    case LineKind::ResetDialog:
+      ExecProcByName(ctx, "ResetDialogAction", params);
       break;
     case LineKind::Handler: callHandler(li); break;
   }

@@ -1,5 +1,5 @@
-// VBScript and dialog blocks: the run loop passes over their lines (they are not script commands) and
-// hands their text to the VBScript host or the dialog definer when the process has one.
+// VBScript blocks: the run loop passes over their lines (they are not script commands) and hands their
+// text to the VBScript host when the process has one.
 #include "interp/comments.h"
 #include "interp/errors.h"
 #include "interp/line_anatomy.h"
@@ -64,17 +64,6 @@ void Run::vbscriptCall(Code code, uview params) {
   int answer = messageDlg(ctx, u"Line: " + toDecimal(ctx.lineNo) + u" VBScript Runtimes Are Not Properly Installed",
                           platform::mkInformation, platform::mbOK | platform::mbAbort);
   if (answer == platform::mrAbort) ctx.rt.requestStop();
-}
-
-void Run::dialogBlock(uview params) {
-  const ustr name = vars::resolveParam(ctx, params);
-  ustr text;
-  if (!collectBlock(
-          *this, [&](uview line) { return isDialogEnd(line, name); }, text)) {
-    performError(ctx, u"EndDialog For Dialog " + ustr(params) + u" Not Found!");
-    return;
-  }
-  if (ctx.rt.dialogs) ctx.rt.dialogs->define(ctx, name, params, text);
 }
 
 }  // namespace cx::interp

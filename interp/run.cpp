@@ -98,6 +98,8 @@ ustr Interpreter::run(RunRequest& req) {
   run.cycle();
   ctx.currentRun = outer;
 
+  // Resources of the run (dialogs still open, ...) go with it.
+  if (full) ctx.resources.clear();
   if (full && rt_.host) rt_.host->fullRunFinished();
   if (full) ctx.resources.clear();
   if (logRun) writeLogLine(ctx, u"Finished Macro" + what);

@@ -64,7 +64,8 @@ enum class LineKind : uint8_t {
   ExportHex,
   VBScriptBlock,  // code up to VBEND, handed to the VBScript host
   VBScriptCall,   // VBRun and VBEval
-  DialogBlock,    // a dialog definition up to its EndDialog line
+  DefineDialog,   // Dialog>: the dialog subsystem reads the block and moves the run past it
+  ResetDialog,    // ResetDialogAction>, run by the dialog subsystem
   Handler,        // a table command, run by its handler
 };
 
@@ -136,7 +137,6 @@ class Run {
   void labelToVar(uview params);
   void vbscriptBlock();
   void vbscriptCall(Code code, uview params);
-  void dialogBlock(uview params);
   void exportHex(uview params);
 
   // Searches, passing over block comments; cached until the line list changes.

@@ -30,7 +30,6 @@ class HostEvents {
 class ScriptRunner;
 struct RunRequest;
 class VBScriptHost;
-class DialogDefiner;
 
 class Runtime {
  public:
@@ -41,7 +40,6 @@ class Runtime {
   ScriptRunner* runner = nullptr;
   HostEvents* host = nullptr;
   VBScriptHost* vbscript = nullptr;  // interp/script_blocks.h
-  DialogDefiner* dialogs = nullptr;  // interp/script_blocks.h
 
   // Process stop flag: set by the stop key, an Abort answer or closing the main window; cleared when a
   // full run starts. Every wait and every loop tests it.

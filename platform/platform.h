@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "platform/dialog_boxes.h"
 
 namespace cx::platform {
 
@@ -81,6 +82,17 @@ class Dialogs {
   // (the stop key must end a script even while a box waits for an answer).
   void setCancelCheck(std::function<bool()> check) { cancelCheck_ = std::move(check); }
   virtual void setBusyCursor(bool busy) = 0;
+
+  // The message window and the input box. Without a desktop (interactive() false) messages go to
+  // standard error and answers come from standard input when it is not a terminal.
+  virtual bool interactive() { return false; }
+  virtual void messageWindow(const MessageRequest& request) = 0;
+  // nullopt when the question cannot be asked at all.
+  virtual std::optional<InputAnswer> inputBox(const InputRequest& request) = 0;
+  // One line of an answer from standard input (non-interactive builds); nullopt when none can come.
+  virtual std::optional<ustr> readAnswerLine() { return std::nullopt; }
+  // Closes every message window still open (end of the top-level run).
+  virtual void closeMessageWindows() {}
 
  protected:
   std::function<bool()> cancelCheck_;

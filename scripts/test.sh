@@ -46,6 +46,7 @@ step "stop and pause keys (win64 under Wine)" tests/wine/stop_key_tests.sh
 step "internet transfers (win64 under Wine, local servers)" /usr/bin/python3 tests/net/run_net_tests.py win64
 step "PostgreSQL through ODBC (win64 under Wine)" tests/data/postgres_odbc_test.sh win64
 step "xlsx with openpyxl (win64 under Wine)" tests/data/xlsx_openpyxl_test.sh win64
+step "message, input and custom dialogs (win64 under Wine)" tests/wine/dialog_tests.sh
 wine_env_stop
 trap - EXIT
 

@@ -62,6 +62,25 @@ class FakeDialogs : public Dialogs {
   }
   void answerAskingYes() override { ++answeredYes; }
   void setBusyCursor(bool b) override { busy = b; }
+  bool interactive() override { return isInteractive; }
+  void messageWindow(const MessageRequest& r) override { messages.push_back(r); }
+  std::optional<InputAnswer> inputBox(const InputRequest& r) override {
+    inputs.push_back(r);
+    if (answers.empty()) return std::nullopt;
+    InputAnswer a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::optional<ustr> readAnswerLine() override {
+    if (answers.empty()) return std::nullopt;
+    ustr t = answers.front().text;
+    answers.erase(answers.begin());
+    return t;
+  }
+  bool isInteractive = false;
+  std::vector<MessageRequest> messages;
+  std::vector<InputRequest> inputs;
+  std::vector<InputAnswer> answers;  // taken in order by input boxes and answer lines
   std::vector<Shown> shown;
   int asked = 0, answeredYes = 0;
   int answer = mrOK;

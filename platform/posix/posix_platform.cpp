@@ -94,6 +94,40 @@ class PosixDialogs : public Dialogs {
     return mrOK;
   }
   void setBusyCursor(bool) override {}
+
+  void messageWindow(const MessageRequest& r) override {
+    std::string s = toUtf8(r.text) + "\n";
+    (void)!::write(2, s.data(), s.size());
+  }
+  // Standard input answers when it is not a terminal; the end of input answers Cancel.
+  std::optional<InputAnswer> inputBox(const InputRequest&) override {
+    auto line = readAnswerLine();
+    if (!line) return std::nullopt;
+    InputAnswer a;
+    a.ok = !eof_;
+    a.text = *line;
+    return a;
+  }
+  std::optional<ustr> readAnswerLine() override {
+    if (::isatty(0)) return std::nullopt;
+    std::string bytes;
+    char c;
+    eof_ = true;
+    for (;;) {
+      ssize_t n = ::read(0, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      eof_ = false;
+      if (c == '\n') break;
+      bytes.push_back(c);
+    }
+    if (!bytes.empty()) eof_ = false;
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    return fromUtf8(bytes);
+  }
+
+ private:
+  bool eof_ = false;  // the last read found no line at all
 };
 
 class PosixAppendFile : public AppendFile {

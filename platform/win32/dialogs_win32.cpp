@@ -85,6 +85,7 @@ UINT iconFor(int kind) {
 }  // namespace
 
 void setDialogOwner(HWND owner) { gOwner = owner; }
+HWND dialogOwner() { return gOwner; }
 
 int WinDialogs::messageDlg(uview text, int kind, unsigned buttons) { return show(text, kind, buttons, false); }
 
