@@ -1,5 +1,6 @@
 #include "host/handler_tables.h"
 
+#include "desktop/desktop_handlers.h"
 #include "system/file_handlers.h"
 #include "system/settings_handlers.h"
 #include "system/process_handlers.h"
@@ -17,9 +18,6 @@ std::span<const interp::HandlerEntry> formatHandlers();
 std::span<const interp::HandlerEntry> arrayHandlers();
 std::span<const interp::HandlerEntry> variableHandlers();
 }  // namespace cx::vars
-namespace cx::desktop {
-std::span<const interp::HandlerEntry> waitHandlers();
-}
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
 std::span<const interp::HandlerEntry> timerHandlers();
@@ -47,6 +45,11 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(system::programHandlers());
   registry.add(system::processHandlers());
   registry.add(desktop::waitHandlers());
+  registry.add(desktop::windowCommandHandlers());
+  registry.add(desktop::windowWaitHandlers());
+  registry.add(desktop::windowListingHandlers());
+  registry.add(desktop::mouseHandlers());
+  registry.add(desktop::screenHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

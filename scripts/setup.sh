@@ -9,6 +9,7 @@ PACKAGES=(
   libgcrypt20-dev libgcrypt-mingw-w64-dev libz-mingw-w64-dev
   libpcre2-dev libgtest-dev googletest
   wine wine64 xvfb x11-utils xdotool
+  python3-pil
 )
 
 missing=()
