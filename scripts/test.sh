@@ -31,6 +31,7 @@ step "unit tests (win64 under Wine)" "$WINE64" build/win64/corvex_tests.exe --gt
 step "script tests (win64 under Wine)" tests/run_script_tests.sh win64
 step "container tests (win64 under Wine)" tests/run_compile_tests.sh win64
 step "stop and pause keys (win64 under Wine)" tests/wine/stop_key_tests.sh
+step "windows, mouse and screen (win64 under Wine)" tests/wine/desktop_tests.sh
 wine_env_stop
 trap - EXIT
 
