@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/numbers.h"
-#include "interp/handlers.h"
+#include "desktop/desktop_handlers.h"
 #include "interp/run_context.h"
 #include "interp/wait.h"
 #include "vars/params.h"

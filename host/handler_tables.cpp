@@ -2,6 +2,7 @@
 
 #include "data/data_handlers.h"
 #include "net/net_handlers.h"
+#include "desktop/desktop_handlers.h"
 #include "system/file_handlers.h"
 #include "system/settings_handlers.h"
 #include "system/process_handlers.h"
@@ -19,9 +20,6 @@ std::span<const interp::HandlerEntry> formatHandlers();
 std::span<const interp::HandlerEntry> arrayHandlers();
 std::span<const interp::HandlerEntry> variableHandlers();
 }  // namespace cx::vars
-namespace cx::desktop {
-std::span<const interp::HandlerEntry> waitHandlers();
-}
 namespace cx::dialogs {
 std::span<const interp::HandlerEntry> messageHandlers();
 std::span<const interp::HandlerEntry> inputHandlers();
@@ -65,6 +63,11 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(dialogs::inputHandlers());
   registry.add(dialogs::dialogDefinitionHandlers());
   registry.add(dialogs::dialogRunHandlers());
+  registry.add(desktop::windowCommandHandlers());
+  registry.add(desktop::windowWaitHandlers());
+  registry.add(desktop::windowListingHandlers());
+  registry.add(desktop::mouseHandlers());
+  registry.add(desktop::screenHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
   registry.add(data::formatHandlers());

@@ -184,6 +184,10 @@ class WinMainForm : public MainForm {
 }  // namespace
 
 MainForm& createMainForm() {
+  // Coordinates scripts read and write are physical pixels: the manifest declares per-monitor awareness
+  // where the system knows it, and this call covers systems that only know the older, system-wide kind
+  // (it does nothing once the manifest has set the awareness). It must come before the first window.
+  SetProcessDPIAware();
   static WinMainForm form;
   return form;
 }

@@ -1,8 +1,10 @@
 #include "interp/run.h"
 
-#include "core/secret_mask.h"
+#include <optional>
 
 #include "core/errors.h"
+#include "core/secret_mask.h"
+#include "desktop/desktop_wake.h"
 #include "interp/command_table.h"
 #include "interp/comments.h"
 #include "interp/handlers.h"
@@ -42,6 +44,10 @@ ustr Interpreter::run(RunRequest& req) {
   ctx.stopRequest = false;
   ctx.nestedRun = req.nested;
   if (ctx.vars.global().empty()) vars::putGlobal(ctx, u"_LINE_NUM", u"0");
+
+  // Full runs wake the desktop before loading; the wake is undone on every way out, a failed load too.
+  std::optional<desktop::DesktopWake> wake;
+  if (full) wake.emplace(*os.windows);
 
   Run run(ctx, req);
   switch (req.source) {

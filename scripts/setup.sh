@@ -12,6 +12,7 @@ PACKAGES=(
   libcurl4-openssl-dev openssl vsftpd nginx-light python3-aiosmtpd dovecot-pop3d
   nlohmann-json3-dev libpugixml-dev libzip-dev libsqlite3-dev unixodbc-dev tcl
   python3-openpyxl python3-xlwt postgresql odbc-postgresql
+  python3-pil
 )
 
 missing=()

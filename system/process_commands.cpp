@@ -100,14 +100,7 @@ void cxGetProcId(RunContext& ctx, const ustr& params) {
   const ustr idVar = vars::takeParam(rest);
   const ustr exeVar(rest);
   platform::Processes& procs = processes(ctx);
-  platform::WindowHandle handle = 0;
-  if (resolveParam(ctx, u"%WIN_USEHANDLE%") == u"1") {
-    handle = static_cast<uint32_t>(vars::MyStrToInt(window));
-  } else {
-    const desktop::MatchOptions options = desktop::matchOptions(ctx, false);
-    if (auto title = desktop::MatchWindowTitle(ctx, window, options))
-      handle = desktop::HandleForTitle(ctx, *title, options.mode);
-  }
+  const platform::WindowHandle handle = desktop::windowFromParam(ctx, window);
   const platform::ProcessId pid = handle ? procs.windowProcess(handle) : 0;
   ustr exe;
   if (pid != 0) {

@@ -177,6 +177,7 @@ class FakeSystemInfo : public SystemInfo {
 };
 
 // A desktop described by the test: windows in enumeration order, each with its parent (0 = top level).
+// What the code does to it is recorded as lines in actions ("activate 5", "button LeftDown", ...).
 class FakeWindows : public WindowSystem {
  public:
   struct Window {
@@ -185,7 +186,10 @@ class FakeWindows : public WindowSystem {
     ustr title;
     ustr className;
     bool visible = true;
+    Rect rect{};
+    WindowHandle owner = 0;  // a top-level window's owner, which the system reports as its parent
   };
+  bool supported() override { return desktop; }
   std::vector<WindowHandle> topLevelWindows() override {
     std::vector<WindowHandle> out;
     for (auto& w : windows)
@@ -203,18 +207,91 @@ class FakeWindows : public WindowSystem {
     return out;
   }
   ustr title(WindowHandle h) override { return find(h) ? find(h)->title.substr(0, 254) : ustr(); }
+  ustr fullText(WindowHandle h) override { return find(h) ? find(h)->title : ustr(); }
   ustr className(WindowHandle h) override { return find(h) ? find(h)->className : ustr(); }
   bool isVisible(WindowHandle h) override { return find(h) && find(h)->visible; }
-  WindowHandle parent(WindowHandle h) override { return find(h) ? find(h)->parent : 0; }
+  WindowHandle parent(WindowHandle h) override { return find(h) ? (find(h)->parent ? find(h)->parent : find(h)->owner) : 0; }
   WindowHandle findTopLevel(uview t) override {
     for (auto& w : windows)
       if (w.parent == 0 && equalsNoCaseAscii(w.title, t)) return w.handle;
     return 0;
   }
   bool isWindow(WindowHandle h) override { return find(h) != nullptr; }
+
+  std::optional<Rect> windowRect(WindowHandle h) override {
+    if (!find(h)) return std::nullopt;
+    return find(h)->rect;
+  }
+  void moveWindow(WindowHandle h, int x, int y) override { act("move", h, x, y); }
+  void resizeWindow(WindowHandle h, int w, int ht) override { act("resize", h, w, ht); }
+  void show(WindowHandle h, ShowCommand c) override { act("show", h, int(c)); }
+  void postClose(WindowHandle h) override { act("close", h); }
+  WindowHandle ancestor(WindowHandle h, AncestorKind kind) override {
+    if (kind == AncestorKind::Parent) return find(h) ? find(h)->parent : 0;
+    while (find(h) && find(h)->parent) h = find(h)->parent;
+    return h;
+  }
+  WindowHandle foreground() override { return foregroundWindow; }
+  void activate(WindowHandle h) override {
+    act("activate", h);
+    foregroundWindow = h;
+  }
+  WindowHandle focusedWindow() override { return focus; }
+  std::optional<Point> cursorPos() override { return cursor; }
+  void setCursorPos(int x, int y) override {
+    act("cursor", x, y);
+    cursor = {x, y};
+  }
+  void mouseMoveAbsolute(int nx, int ny) override { act("absolute", nx, ny); }
+  void mouseMoveRelative(int dx, int dy) override { act("relative", dx, dy); }
+  void mouseButton(MouseButton b) override {
+    static const char* names[] = {"LeftDown", "LeftUp", "RightDown", "RightUp", "MiddleDown", "MiddleUp"};
+    actions.push_back(ustr(u"button ") + fromUtf8(names[int(b)]));
+  }
+  std::optional<int> cursorShape() override { return shape; }
+  uint64_t cursorProbe() override { return probe ? probe() : 0; }
+  std::optional<Point> caretPos() override { return caret; }
+  std::optional<bool> screenSaverEnabled() override { return screenSaver; }
+  void setScreenSaverEnabled(bool on) override {
+    act("screensaver", on);
+    screenSaver = on;
+  }
+  Point screenSize() override { return screen; }
+  Rect virtualScreen() override { return {0, 0, screen.x, screen.y}; }
+  std::optional<ScreenImage> grab(const Rect& a) override {
+    ++grabs;
+    ScreenImage img{a.width(), a.height(), {}};
+    for (int y = a.top; y < a.bottom; ++y)
+      for (int x = a.left; x < a.right; ++x) img.pixels.push_back(pixel ? pixel(x, y) : 0);
+    return img;
+  }
+  bool capture(const Rect& a, uview file, ImageFormat f, bool clip) override {
+    act(clip ? "capture+clipboard" : "capture", a.left, a.top, a.right, a.bottom);
+    actions.back() += u" " + ustr(file) + u" " + toDecimal(int(f));
+    return captureOk;
+  }
+
   std::vector<Window> windows;
+  bool desktop = true;
+  WindowHandle foregroundWindow = 0, focus = 0;
+  std::optional<Point> cursor;  // set by a test that needs a mouse
+  std::optional<Point> caret;
+  std::optional<int> shape = 0;
+  std::function<uint64_t()> probe;
+  std::function<uint32_t(int, int)> pixel;
+  Point screen{1280, 1024};
+  std::optional<bool> screenSaver;
+  int grabs = 0;
+  bool captureOk = true;
+  std::vector<ustr> actions;
 
  private:
+  template <class... N>
+  void act(const char* what, N... n) {
+    ustr line = fromUtf8(what);
+    ((line += u" " + toDecimal(int64_t(n))), ...);
+    actions.push_back(line);
+  }
   Window* find(WindowHandle h) {
     for (auto& w : windows)
       if (w.handle == h) return &w;

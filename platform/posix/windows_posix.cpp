@@ -1,4 +1,4 @@
-// The native build has no desktop: no windows exist.
+// The native build has no desktop: no windows exist and nothing can be acted on.
 #include "platform/windows.h"
 
 namespace cx::platform {
@@ -6,6 +6,7 @@ namespace cx::platform {
 namespace {
 class NoWindows : public WindowSystem {
  public:
+  bool supported() override { return false; }
   std::vector<WindowHandle> topLevelWindows() override { return {}; }
   std::vector<WindowHandle> descendants(WindowHandle) override { return {}; }
   ustr title(WindowHandle) override { return {}; }

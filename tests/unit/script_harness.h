@@ -44,6 +44,12 @@ struct ScriptHarness {
   ustr lastResult;
 };
 
+// The message of a reported error without the "Line: N - " part that says where it came from.
+inline ustr errorText(const ustr& shown) {
+  const size_t at = shown.find(u" - ");
+  return at == ustr::npos ? shown : shown.substr(at + 3);
+}
+
 // A script, what it writes, and the one error it reports (nullptr: none).
 struct ScriptRow {
   const char* script;

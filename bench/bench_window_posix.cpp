@@ -1,0 +1,7 @@
+#include "bench/bench_window.h"
+
+namespace cx::bench {
+
+void openWindowUntil(uview, const std::atomic<bool>&, const std::function<void()>&) {}
+
+}  // namespace cx::bench
