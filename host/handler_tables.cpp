@@ -19,6 +19,8 @@ std::span<const interp::HandlerEntry> variableHandlers();
 }  // namespace cx::vars
 namespace cx::desktop {
 std::span<const interp::HandlerEntry> waitHandlers();
+std::span<const interp::HandlerEntry> keyboardHandlers();
+std::span<const interp::HandlerEntry> keyFeedHandlers();
 }
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
@@ -47,6 +49,8 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(system::programHandlers());
   registry.add(system::processHandlers());
   registry.add(desktop::waitHandlers());
+  registry.add(desktop::keyboardHandlers());
+  registry.add(desktop::keyFeedHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
 }

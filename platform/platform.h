@@ -157,6 +157,7 @@ class Registry;
 class Environment;
 class Clipboard;
 class Processes;
+class Keyboard;
 
 struct Platform {
   Console* console = nullptr;
@@ -175,6 +176,7 @@ struct Platform {
   Environment* environment = nullptr;  // platform/environment.h
   Clipboard* clipboard = nullptr;      // platform/clipboard.h
   Processes* processes = nullptr;      // platform/processes.h
+  Keyboard* keyboard = nullptr;        // platform/keyboard.h
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "platform/processes.h"
@@ -279,7 +280,7 @@ Platform& systemPlatform() {
   static PosixPrograms programs;
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
-                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses()};
+                    &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(), &systemKeyboard()};
   return p;
 }
 
