@@ -37,13 +37,15 @@ void sendKeysBench() {
   target.focus();
   target.clear();
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds();
   interpreter.run(req);
   // Every character must arrive; the wait for the last ones is part of the time.
   while (target.textLength() < text.size() && secondsSince(start) < 10) test::KeyTarget::pumpFor(1);
   const double seconds = secondsSince(start);
+  const double cpu = cpuSeconds() - cpuStart;
   const bool whole = target.text() == std::wstring(text.begin(), text.end());
   char figure[128];
-  std::snprintf(figure, sizeof figure, "%.3f s for 1000 characters, %s", seconds,
+  std::snprintf(figure, sizeof figure, "%.3f s (processor %.3f s) for 1000 characters, %s", seconds, cpu,
                 whole ? "all arrived in order" : "NOT all arrived in order");
   report("send 1000 characters into an edit control", figure);
 }

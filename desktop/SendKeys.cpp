@@ -44,7 +44,14 @@ unsigned modifiersOfShiftState(unsigned shiftState) {
 
 }  // namespace
 
+void KeyOutput::setBatching(bool on) {
+  batching_ = on;
+  if (!on) flush();
+}
+
 void KeyOutput::flush() {
+  constexpr size_t kBatchEvents = 256;
+  if (batching_ && batch_.size() < kBatchEvents) return;
   if (!batch_.empty()) kb_.send(batch_);
   batch_.clear();
   pump_.pumpAll();
@@ -121,8 +128,13 @@ void SendJustText(interp::RunContext& ctx, KeyOutput& out, uview text, const Tex
     out.flush();
     return;
   }
+  struct Batch {
+    KeyOutput& out;
+    ~Batch() { out.setBatching(false); }
+  } batch{out};
+  out.setBatching(options.delayMs <= 0);
   for (size_t i = 0; i < text.size(); ++i) {
-    if (stopping(ctx)) return;
+    if (stopping(ctx)) return out.discard();
     const char16_t c = text[i];
     // A line break written CR LF is one Enter: typing the LF as well would give a second line break
     // (its key is Ctrl+Enter, which edit controls also take as a new line).
@@ -140,7 +152,7 @@ void SendJustText(interp::RunContext& ctx, KeyOutput& out, uview text, const Tex
       if (options.ignoreCaps && isAsciiLetter(c) && (kb.keyState(vk::Capital) & 1)) mods ^= kModShift;
       SendKeyWithModifiers(out, uint16_t(scan & 0xFF), mods, false);
     }
-    interp::CXWait(ctx, options.delayMs);
+    if (options.delayMs > 0) interp::CXWait(ctx, options.delayMs);
   }
 }
 

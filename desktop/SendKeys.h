@@ -51,13 +51,20 @@ class KeyOutput {
     batch_.push_back({0, uint16_t(unit), false, false, true});
     batch_.push_back({0, uint16_t(unit), true, false, true});
   }
+  // Sends what was collected and services the queue; while batching, only once a batch is full.
   void flush();
+  // Without a pause between characters a text goes out in large batches: one system call for many
+  // characters instead of one each. Ending the batching sends the rest.
+  void setBatching(bool on);
+  // Drops what was collected and not sent yet (whole characters only, so no key stays down).
+  void discard() { batch_.clear(); }
 
  private:
   void add(uint16_t key, bool up, bool extended) { batch_.push_back({key, kb_.scanCode(key), up, extended, false}); }
   platform::Keyboard& kb_;
   platform::MessagePump& pump_;
   std::vector<platform::KeyEvent> batch_;
+  bool batching_ = false;
 };
 
 // Code units of the key alphabet above the characters.

@@ -84,8 +84,24 @@ TEST(SendText, DelayAfterEachCharacterAndStopEndsIt) {
 
   ScriptHarness s;
   s.fp.keyboard.onSend = [&] { s.rt.requestStop(); };
-  s.run("Send>abc\nSend>d");
+  s.run("Let>SK_DELAY=1\nSend>abc\nSend>d");
   EXPECT_EQ(describe(s.fp.keyboard.events), "41v 41^");
+}
+
+TEST(SendText, WithoutDelayTheTextGoesInBatchesAndAStopDropsTheRest) {
+  ScriptHarness h;
+  h.run("Send>aBc");
+  EXPECT_EQ(h.fp.keyboard.batches, 1);
+  EXPECT_EQ(describe(h.fp.keyboard.events), "41v 41^ 10v 42v 42^ 10^ 43v 43^");
+
+  // The queue is serviced after each full batch; a stop noticed there ends the text at once.
+  ScriptHarness s;
+  s.fp.pump.onPump = [&] {
+    if (!s.fp.keyboard.events.empty()) s.rt.requestStop();
+  };
+  s.run("Send>" + std::string(300, 'a'));
+  EXPECT_EQ(s.fp.keyboard.batches, 1);
+  EXPECT_EQ(s.fp.keyboard.events.size(), 256u);
 }
 
 TEST(PressRelease, NamedKeys) {
