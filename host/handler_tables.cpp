@@ -26,6 +26,10 @@ std::span<const interp::HandlerEntry> inputHandlers();
 std::span<const interp::HandlerEntry> dialogDefinitionHandlers();
 std::span<const interp::HandlerEntry> dialogRunHandlers();
 }  // namespace cx::dialogs
+namespace cx::desktop {
+std::span<const interp::HandlerEntry> keyboardHandlers();
+std::span<const interp::HandlerEntry> keyFeedHandlers();
+}  // namespace cx::desktop
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
 std::span<const interp::HandlerEntry> timerHandlers();
@@ -68,6 +72,8 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(desktop::windowListingHandlers());
   registry.add(desktop::mouseHandlers());
   registry.add(desktop::screenHandlers());
+  registry.add(desktop::keyboardHandlers());
+  registry.add(desktop::keyFeedHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
   registry.add(data::formatHandlers());

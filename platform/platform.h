@@ -170,6 +170,7 @@ class Environment;
 class Clipboard;
 class Processes;
 class NetStatus;
+class Keyboard;
 
 struct Platform {
   Console* console = nullptr;
@@ -189,6 +190,7 @@ struct Platform {
   Clipboard* clipboard = nullptr;      // platform/clipboard.h
   Processes* processes = nullptr;      // platform/processes.h
   NetStatus* netStatus = nullptr;      // platform/net_status.h
+  Keyboard* keyboard = nullptr;        // platform/keyboard.h
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.

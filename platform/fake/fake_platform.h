@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/environment.h"
+#include "platform/fake/fake_keyboard.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
 #include "platform/platform.h"
@@ -372,9 +373,10 @@ struct FakePlatform {
   FakeWindows windows;
   FakeEnvironment environment;
   FakeClipboard clipboard;
+  FakeKeyboard keyboard;
   Platform platform{&console,  &clock,  &pump,   &dialogs,         &files,   &process,      &resources,
                     &programs, &locale, &system, &systemFileOps(), &windows, nullptr,       &environment,
-                    &clipboard};
+                    &clipboard, nullptr,       nullptr,      &keyboard};
 };
 
 }  // namespace cx::platform::fake

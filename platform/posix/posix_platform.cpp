@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/net_status.h"
 #include "platform/posix/posix_file_util.h"
@@ -302,7 +303,7 @@ Platform& systemPlatform() {
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
                     &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
-                    &systemNetStatus()};
+                    &systemNetStatus(), &systemKeyboard()};
   return p;
 }
 

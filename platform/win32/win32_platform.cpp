@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
+#include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
 #include "platform/net_status.h"
@@ -279,7 +280,7 @@ Platform& systemPlatform() {
   static Platform p{&console, &clock,   &pump,           &dialogs,       &files, &process,
                     &win32::resources(), programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
                     &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
-                    &systemNetStatus()};
+                    &systemNetStatus(), &systemKeyboard()};
   return p;
 }
 
