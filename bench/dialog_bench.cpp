@@ -67,16 +67,17 @@ double runOnce(const std::string& script) {
 }
 
 void dialogBench() {
-  for (const auto& [name, script] : {std::pair{"keyword", keywordBlock(200)}, std::pair{"form text", formBlock(200)},
-                                     std::pair{"keyword, define only", keywordBlock(200, false)},
-                                     std::pair{"form text, define only", formBlock(200, false)},
-                                     std::pair{"keyword, 1 control", keywordBlock(1)}}) {
+  for (const auto& [name, script] : {std::pair{"define and show 200 controls, keyword", keywordBlock(200)},
+                                     std::pair{"define and show 200 controls, form text", formBlock(200)},
+                                     std::pair{"define 200 controls, keyword", keywordBlock(200, false)},
+                                     std::pair{"define 200 controls, form text", formBlock(200, false)},
+                                     std::pair{"define and show 1 control, keyword", keywordBlock(1)}}) {
     runOnce(script);  // the first run registers window classes and loads the controls' code
     double best = 1e9;
     for (int i = 0; i < 3; ++i) best = std::min(best, runOnce(script));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.1f ms (target <= 200)", best * 1000);
-    report(std::string("dialogs define and show 200 controls, ") + name, buf);
+    report(std::string("dialogs ") + name, buf);
   }
 }
 

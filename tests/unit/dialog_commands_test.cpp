@@ -88,11 +88,19 @@ TEST(DialogDefinitions, AreReadAndCheckedWithoutADesktop) {
        "Unable to load content for dialog: D.  Error in dialog block."},
       // Indented form text is keyword notation: nothing it holds is a keyword.
       {"Dialog>D\n  object D: TForm\n  Caption = 'x\n  end\nEndDialog>D\nSOWriteLn>ok\n", "ok\r\n"},
-      {"Dialog>D\nobject D: TForm\n  Caption = 'x'\nend\nEndDialog>D\nShow>D\n", "",
-       "Show is not supported on this platform"},
       {"Show> nope ,r\n", "", "Cannot Show Dialog NOPE. Not Found"},
       {"GetDialogAction>nope,r\n", "", "Dialog nope Not found in GetDialogAction"},
       {"ResetDialogAction>nope\n", "", "Dialog nope Not found in ResetDialogAction"},
       {"CloseDialog>nope\nGetDialogProperty>nope,,Caption,v\nSOWriteLn>%v%\n", "%v%\r\n"},
   });
 }
+
+#ifndef _WIN32
+// Without a desktop a dialog has no window to show.
+TEST(DialogDefinitions, ShowingIsNotSupportedWithoutADesktop) {
+  test::runScriptRows(std::vector<test::ScriptRow>{
+      {"Dialog>D\nobject D: TForm\n  Caption = 'x'\nend\nEndDialog>D\nShow>D\n", "",
+       "Show is not supported on this platform"},
+  });
+}
+#endif

@@ -147,6 +147,12 @@ retry tool wait 'Test Ann' 100
 tool keys stop
 check "the stop key ends the script while a dialog is open" "finished && ! has after"
 
+# A run's dialogs close when the run ends, whether or not Exit ran: a Macro is a run of its own.
+printf '%b' 'Dialog>Inner\r\nCAPTION=Inner\r\nBUTTON=OK,10,10,75,25,1\r\nEndDialog>Inner\r\nShow>Inner\r\nIf>{%Inner.HANDLE%>0}\r\nSOWriteLn>inner shown\r\nEndIf\r\n' >"$work/inner.scp"
+start runend 'Macro>%SCRIPT_DIR%\\inner.scp\r\nSOWriteLn>ready\r\nWait>20\r\n'
+check "a dialog left open by a run is closed when the run ends" "has 'inner shown' && [ \"\$(tool count Inner)\" = 0 ]"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+
 # ---- Form-text dialogs and properties --------------------------------------------------------------
 form='Dialog>F1\r\nobject F1: TForm\r\n  Caption = '"'"'Form One'"'"'\r\n  ClientWidth = 300\r\n  ClientHeight = 200\r\n'\
 '  object Edit1: TEdit\r\n    Left = 8\r\n    Top = 8\r\n    Width = 120\r\n    Height = 21\r\n    Text = '"'"'hello'"'"'\r\n  end\r\n'\
