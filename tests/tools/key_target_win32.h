@@ -53,7 +53,7 @@ class KeyTarget {
   void focus() {
     SetForegroundWindow(top);
     SetFocus(edit);
-    pumpFor(50);
+    pumpUntil([this] { return GetForegroundWindow() == top && GetFocus() == edit; });
   }
   // Handles this thread's messages for a while, so that synthesised input reaches the window.
   static void pumpFor(int ms) {
@@ -66,6 +66,14 @@ class KeyTarget {
       }
       Sleep(1);
     } while (int(GetTickCount() - end) < 0);
+  }
+  // Handles messages until ready() holds or about two seconds have passed (a loaded machine may be
+  // slow to deliver synthesised input), then a little longer so that anything extra shows too.
+  template <class F>
+  static void pumpUntil(F ready) {
+    const DWORD start = GetTickCount();
+    while (!ready() && GetTickCount() - start < 2000) pumpFor(5);
+    pumpFor(50);
   }
   std::vector<KeyMessage> messages() {
     std::lock_guard<std::mutex> lock(mutex_);

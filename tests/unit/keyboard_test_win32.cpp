@@ -78,7 +78,7 @@ TEST(KeysIntoAWindow, KeyMessagesComparedWhole) {
     target.clear();
     RealKeysHarness h;
     h.run(r.script);
-    KeyTarget::pumpFor(100);
+    KeyTarget::pumpUntil([&] { return keyMessages(target.messages()).size() >= r.keys.size(); });
     EXPECT_TRUE(h.messages().empty());
     const auto log = target.messages();
     EXPECT_EQ(keyMessages(log), r.keys);
@@ -94,7 +94,7 @@ TEST(KeysIntoAWindow, TextArrivesWholeIncludingCharactersWithoutAKey) {
   // "(" and ")" have no key on the virtual display's layout; the Cyrillic letter is outside the ANSI
   // code page.
   h.run("Send>f(x) = 1, \xD0\xB6!%CRLF%end");
-  KeyTarget::pumpFor(100);
+  KeyTarget::pumpUntil([&] { return target.textLength() >= 17; });
   EXPECT_EQ(target.text(), L"f(x) = 1, \u0436!\r\nend");
 }
 
@@ -122,7 +122,7 @@ TEST(KeysIntoAWindow, AltCodesAsRawKeyEvents) {
   target.focus();
   RealKeysHarness h;
   h.run("Asc>65,128");
-  KeyTarget::pumpFor(100);
+  KeyTarget::pumpUntil([&] { return raw.size() >= 20; });
   UnhookWindowsHookEx(hook);
   g_raw = nullptr;
   std::vector<RawKey> expected;
