@@ -123,7 +123,7 @@ void Run::cycle() {
 
     const bool logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
     if (logging) writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
-                                       ustr(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
+                                       maskSecrets(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
 
     // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
     const ustr* stepDelay = ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, u"STEP_DELAY");
@@ -159,7 +159,7 @@ void Run::cycle() {
     afterLine();
 
     if (logging) writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
-                                       ustr(skipLeadingBlanks(vars::resolveParam(ctx, line))));
+                                       maskSecrets(skipLeadingBlanks(vars::resolveParam(ctx, line))));
     if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
   }
 }
