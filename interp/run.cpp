@@ -159,7 +159,7 @@ void Run::cycle() {
     guarded(ctx, [&] {
       if (st.logging && st.line)
         writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
-                              maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, *st.line))));
+                              maskSecrets(maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, *st.line)))));
       if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
     });
   }
@@ -172,7 +172,7 @@ bool Run::runLine(size_t index, LineState& st) {
   st.logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
   if (st.logging)
     writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
-                          maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, lines[index]))));
+                          maskSecrets(maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, lines[index])))));
 
   // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
   const ustr* stepDelay =

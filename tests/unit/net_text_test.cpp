@@ -7,6 +7,7 @@
 #include "net/mail_text.h"
 #include "net/mime_reader.h"
 #include "net/telnet_protocol.h"
+#include "interp/log.h"
 
 namespace cx::net {
 namespace {
@@ -101,3 +102,22 @@ TEST(HttpText, DecodesByCharset) {
 
 }  // namespace
 }  // namespace cx::net
+
+namespace cx::interp {
+namespace {
+
+TEST(LogMask, HidesPasswordsOfLinesAndUrls) {
+  const struct {
+    const char16_t *in, *out;
+  } rows[] = {
+      {u"FTPGetFile>host,bob,s3cret,21,c:\\x,,a.txt,I", u"FTPGetFile>host,bob,********,21,c:\\x,,a.txt,I"},
+      {u"  RetrievePOP3>mail,bob,pw,c:\\in", u"  RetrievePOP3>mail,bob,********,c:\\in"},
+      {u"HTTPRequest>http://bob:pw@host:81/x?a=b,,GET,,R", u"HTTPRequest>http://bob:********@host:81/x?a=b,,GET,,R"},
+      {u"HTTPRequest>http://host/x@y,,GET,,R", u"HTTPRequest>http://host/x@y,,GET,,R"},
+      {u"Let>a=b", u"Let>a=b"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(maskSecrets(r.in), r.out) << toUtf8(r.in);
+}
+
+}  // namespace
+}  // namespace cx::interp
