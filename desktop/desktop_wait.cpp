@@ -8,7 +8,9 @@
 
 namespace cx::desktop {
 
-void storeWaitStart(interp::RunContext& ctx, uview var) { vars::putVariable(ctx, var, u"TRUE"); }
+void storeWaitStart(interp::RunContext& ctx, uview var) {
+  vars::putVariable(ctx, var, u"TRUE");
+}
 
 void storeWaitResult(interp::RunContext& ctx, uview var, WaitEnd end) {
   vars::putVariable(ctx, var, end == WaitEnd::Met ? u"TRUE" : u"FALSE");

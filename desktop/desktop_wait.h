@@ -20,7 +20,9 @@ inline Deadline deadlineIn(interp::RunContext& ctx, int64_t timeoutMs) {
   return {ctx.os().clock->monotonicMs() + uint64_t(timeoutMs), false};
 }
 
-inline bool stopping(interp::RunContext& ctx) { return ctx.rt.stopFlag || ctx.stopRequest; }
+inline bool stopping(interp::RunContext& ctx) {
+  return ctx.rt.stopFlag || ctx.stopRequest;
+}
 
 template <class Condition>
 WaitEnd waitUntil(interp::RunContext& ctx, const Deadline& deadline, Condition&& holds) {

@@ -79,20 +79,36 @@ void click(RunContext& ctx, Which which, int times) {
   ws->cursorPos();
   const bool swapped = which != Which::Middle && mouseButtonsSwapped(ctx);
   const bool left = (which == Which::Primary) != swapped;
-  const MouseButton down = which == Which::Middle ? MouseButton::MiddleDown : left ? MouseButton::LeftDown : MouseButton::RightDown;
-  const MouseButton up = which == Which::Middle ? MouseButton::MiddleUp : left ? MouseButton::LeftUp : MouseButton::RightUp;
+  const MouseButton down = which == Which::Middle ? MouseButton::MiddleDown
+                           : left                 ? MouseButton::LeftDown
+                                                  : MouseButton::RightDown;
+  const MouseButton up = which == Which::Middle ? MouseButton::MiddleUp
+                         : left                 ? MouseButton::LeftUp
+                                                : MouseButton::RightUp;
   for (int i = 0; i < times; ++i) {
     ws->mouseButton(down);
     ws->mouseButton(up);
   }
 }
 
-void cxLClick(RunContext& ctx, const ustr&) { click(ctx, Which::Primary, 1); }
-void cxRClick(RunContext& ctx, const ustr&) { click(ctx, Which::Secondary, 1); }
-void cxMClick(RunContext& ctx, const ustr&) { click(ctx, Which::Middle, 1); }
-void cxLDblClick(RunContext& ctx, const ustr&) { click(ctx, Which::Primary, 2); }
-void cxRDblClick(RunContext& ctx, const ustr&) { click(ctx, Which::Secondary, 2); }
-void cxMDblClick(RunContext& ctx, const ustr&) { click(ctx, Which::Middle, 2); }
+void cxLClick(RunContext& ctx, const ustr&) {
+  click(ctx, Which::Primary, 1);
+}
+void cxRClick(RunContext& ctx, const ustr&) {
+  click(ctx, Which::Secondary, 1);
+}
+void cxMClick(RunContext& ctx, const ustr&) {
+  click(ctx, Which::Middle, 1);
+}
+void cxLDblClick(RunContext& ctx, const ustr&) {
+  click(ctx, Which::Primary, 2);
+}
+void cxRDblClick(RunContext& ctx, const ustr&) {
+  click(ctx, Which::Secondary, 2);
+}
+void cxMDblClick(RunContext& ctx, const ustr&) {
+  click(ctx, Which::Middle, 2);
+}
 
 // The single transitions name the physical buttons, whatever the swap setting.
 template <MouseButton B>
@@ -100,9 +116,9 @@ void transition(RunContext& ctx, const ustr&) {
   if (auto* ws = mouseOf(ctx)) ws->mouseButton(B);
 }
 
-const char* const kShapeNames[] = {"crNORMAL",   "crIBEAM", "crWAIT", "crCROSS", "crUP",
-                                   "crSIZENWSE", "crSIZENESW", "crSIZEWE", "crSIZENS", "crSIZEALL",
-                                   "crNO",       "crHAND",  "crAPPSTARTING", "crHELP"};
+const char* const kShapeNames[] = {"crNORMAL",   "crIBEAM",    "crWAIT",        "crCROSS",  "crUP",
+                                   "crSIZENWSE", "crSIZENESW", "crSIZEWE",      "crSIZENS", "crSIZEALL",
+                                   "crNO",       "crHAND",     "crAPPSTARTING", "crHELP"};
 
 void cxGetCursorPos(RunContext& ctx, const ustr& params) {
   auto* ws = mouseOf(ctx);
@@ -114,9 +130,9 @@ void cxGetCursorPos(RunContext& ctx, const ustr& params) {
   vars::putVariable(ctx, yVar, toDecimal(p.y));
   if (rest.empty()) return;
   const std::optional<int> shape = ws->cursorShape();
-  const ustr name = !shape                                          ? ustr(u"crUnknown")
+  const ustr name = !shape                                                ? ustr(u"crUnknown")
                     : *shape >= 0 && *shape < int(std::size(kShapeNames)) ? fromUtf8(kShapeNames[*shape])
-                                                                       : ustr(u"Unknown Cursor");
+                                                                          : ustr(u"Unknown Cursor");
   vars::putVariable(ctx, rest, name);
 }
 

@@ -28,7 +28,9 @@ platform::WindowSystem* screenOf(RunContext& ctx) {
 }
 
 // The next parameter resolved and read as an integer.
-int nextInt(RunContext& ctx, uview& rest) { return vars::MyStrToInt(resolveParam(ctx, takeParam(rest))); }
+int nextInt(RunContext& ctx, uview& rest) {
+  return vars::MyStrToInt(resolveParam(ctx, takeParam(rest)));
+}
 
 void cxGetPixelColor(RunContext& ctx, const ustr& params) {
   if (!screenOf(ctx)) return;
@@ -150,12 +152,9 @@ void cxGetScreenRes(RunContext& ctx, const ustr& params) {
 
 std::span<const interp::HandlerEntry> screenHandlers() {
   static const interp::HandlerEntry rows[] = {
-      {"cxGetPixelColor", cxGetPixelColor},
-      {"cxWaitColorChange", cxWaitColorChange},
-      {"cxWaitCursorChange", cxWaitCursorChange},
-      {"cxGetRectCheckSum", cxGetRectCheckSum},
-      {"cxWaitRectChange", cxWaitRectChange},
-      {"cxScreenCapture", cxScreenCapture},
+      {"cxGetPixelColor", cxGetPixelColor},       {"cxWaitColorChange", cxWaitColorChange},
+      {"cxWaitCursorChange", cxWaitCursorChange}, {"cxGetRectCheckSum", cxGetRectCheckSum},
+      {"cxWaitRectChange", cxWaitRectChange},     {"cxScreenCapture", cxScreenCapture},
       {"cxGetScreenRes", cxGetScreenRes},
   };
   return rows;

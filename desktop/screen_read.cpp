@@ -8,7 +8,9 @@ namespace cx::desktop {
 
 namespace {
 
-bool inside(const platform::Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool inside(const platform::Rect& r, int x, int y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 }  // namespace
 
@@ -36,12 +38,11 @@ Checksum RectChecksum(interp::RunContext& ctx, int x1, int y1, int x2, int y2, b
   auto& os = ctx.os();
   uint32_t index = 0;
   long double sum = 0;
-  for (int x = 0; x < img->width; ++x) {
-    // The queue is served once a column rather than once a pixel: a pump costs far more than a pixel,
-    // and a column is short enough to keep the stop key prompt.
-    os.pump->pumpAll();
-    if (stopping(ctx)) break;
+  for (int x = 0; x < img->width && !stopping(ctx); ++x) {
     for (int y = 0; y < img->height; ++y) {
+      // The queue is served every few thousand pixels rather than at each one: a pump costs far more
+      // than a pixel, and a few thousand pixels take microseconds, which keeps the stop key prompt.
+      if ((index & 4095u) == 0) os.pump->pumpAll();
       ++index;
       // The product keeps its low 32 bits, read as a signed number; done unsigned so that it wraps.
       sum += int32_t(img->at(x, y) * index);

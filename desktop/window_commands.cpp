@@ -19,13 +19,17 @@ using vars::takeParam;
 constexpr uview kSubsequentKeys = u"\r\nAny Subsequent Key Sends In Script May Cause Exceptions.";
 
 void notPresent(RunContext& ctx, uview title, uview where) {
-  interp::performError(ctx, u"Specified Window \"" + ustr(title) + u"\" " + ustr(where) + u"Not Present." +
-                                ustr(kSubsequentKeys));
+  interp::performError(
+      ctx, u"Specified Window \"" + ustr(title) + u"\" " + ustr(where) + u"Not Present." + ustr(kSubsequentKeys));
 }
 
-platform::WindowSystem& windows(RunContext& ctx) { return *ctx.os().windows; }
+platform::WindowSystem& windows(RunContext& ctx) {
+  return *ctx.os().windows;
+}
 
-void putNumber(RunContext& ctx, uview var, int64_t n) { vars::putVariable(ctx, var, toDecimal(n)); }
+void putNumber(RunContext& ctx, uview var, int64_t n) {
+  vars::putVariable(ctx, var, toDecimal(n));
+}
 
 // SetFocus: the whole parameter is the window, commas included.
 void cxSetFocus(RunContext& ctx, const ustr& params) {
@@ -58,11 +62,20 @@ void cxWindowAction(RunContext& ctx, const ustr& params) {
   if (!handles) ActivateWindow(ctx, h);
   auto& ws = windows(ctx);
   switch (action) {
-    case 0: ws.show(h, platform::ShowCommand::Restore); break;
-    case 1: ws.show(h, platform::ShowCommand::Maximize); break;
-    case 2: ws.show(h, platform::ShowCommand::Minimize); break;
-    case 3: ws.postClose(h); break;
-    default: break;
+    case 0:
+      ws.show(h, platform::ShowCommand::Restore);
+      break;
+    case 1:
+      ws.show(h, platform::ShowCommand::Maximize);
+      break;
+    case 2:
+      ws.show(h, platform::ShowCommand::Minimize);
+      break;
+    case 3:
+      ws.postClose(h);
+      break;
+    default:
+      break;
   }
 }
 
@@ -83,8 +96,12 @@ void readRect(RunContext& ctx, const ustr& params, bool size, uview where) {
   putNumber(ctx, yVar, size ? r.height() : r.top);
 }
 
-void GetWindowCoord(RunContext& ctx, const ustr& params) { readRect(ctx, params, false, u"in GetWindowPos "); }
-void cxGetWindowSize(RunContext& ctx, const ustr& params) { readRect(ctx, params, true, u"in GetWindowSize "); }
+void GetWindowCoord(RunContext& ctx, const ustr& params) {
+  readRect(ctx, params, false, u"in GetWindowPos ");
+}
+void cxGetWindowSize(RunContext& ctx, const ustr& params) {
+  readRect(ctx, params, true, u"in GetWindowSize ");
+}
 
 // MoveWindow and ResizeWindow: a window that is not found is left alone without an error.
 void placeWindow(RunContext& ctx, const ustr& params, bool size) {
@@ -100,8 +117,12 @@ void placeWindow(RunContext& ctx, const ustr& params, bool size) {
     windows(ctx).moveWindow(h, a, b);
 }
 
-void cxMoveWindow(RunContext& ctx, const ustr& params) { placeWindow(ctx, params, false); }
-void cxResizeWindow(RunContext& ctx, const ustr& params) { placeWindow(ctx, params, true); }
+void cxMoveWindow(RunContext& ctx, const ustr& params) {
+  placeWindow(ctx, params, false);
+}
+void cxResizeWindow(RunContext& ctx, const ustr& params) {
+  placeWindow(ctx, params, true);
+}
 
 void cxGetWindowHandle(RunContext& ctx, const ustr& params) {
   const ustr title = resolveParam(ctx, vars::beforeFirstComma(params));

@@ -53,7 +53,8 @@ std::vector<ListingLine> windowListing(RunContext& ctx) {
   auto add = [&](bool parent, WindowHandle h) {
     ustr text = ReadWindowText(ctx, h);
     if (text.empty()) return;
-    ustr line = ustr(parent ? u"PARENT:" : u"CHILD:") + handleText(h) + u" - " + ws.className(h) + u" \"" + text + u"\"";
+    ustr line =
+        ustr(parent ? u"PARENT:" : u"CHILD:") + handleText(h) + u" - " + ws.className(h) + u" \"" + text + u"\"";
     out.push_back({parent, h, std::move(text), std::move(line)});
   };
   for (WindowHandle top : ws.topLevelWindows()) {

@@ -31,7 +31,6 @@ bool forEachCandidate(platform::WindowSystem& ws, int mode, Visit&& visit) {
   return false;
 }
 
-
 }  // namespace
 
 MatchOptions matchOptions(interp::RunContext& ctx, bool waiting) {
@@ -89,16 +88,26 @@ WindowHandle HandleForTitle(interp::RunContext& ctx, uview title, int mode) {
   return result;
 }
 
-void ActivateWindow(interp::RunContext& ctx, WindowHandle h) { ctx.os().windows->activate(h); }
+void ActivateWindow(interp::RunContext& ctx, WindowHandle h) {
+  ctx.os().windows->activate(h);
+}
 
-ustr ReadWindowText(interp::RunContext& ctx, WindowHandle h) { return ctx.os().windows->readText(h); }
+ustr ReadWindowText(interp::RunContext& ctx, WindowHandle h) {
+  return ctx.os().windows->readText(h);
+}
 
-bool useHandles(interp::RunContext& ctx) { return vars::resolveParam(ctx, u"%WIN_USEHANDLE%") == u"1"; }
+bool useHandles(interp::RunContext& ctx) {
+  return vars::resolveParam(ctx, u"%WIN_USEHANDLE%") == u"1";
+}
 
 // Window handles carry 32 significant bits, sign-extended on 64-bit systems, so the low 32 bits of
 // the written integer name the window on both.
-ustr handleText(WindowHandle h) { return toDecimal(int64_t(int32_t(uint32_t(h)))); }
-WindowHandle handleFromText(uview text) { return WindowHandle(int64_t(vars::MyStrToInt(text))); }
+ustr handleText(WindowHandle h) {
+  return toDecimal(int64_t(int32_t(uint32_t(h))));
+}
+WindowHandle handleFromText(uview text) {
+  return WindowHandle(int64_t(vars::MyStrToInt(text)));
+}
 
 WindowHandle windowFromParam(interp::RunContext& ctx, uview resolved, bool handles, bool waiting) {
   if (handles) return handleFromText(resolved);

@@ -1,8 +1,8 @@
 // Matching a window title written in a script against the desktop's windows.
 #pragma once
-#include <optional>
-
 #include <pcre2.h>
+
+#include <optional>
 
 #include "core/text.h"
 #include "platform/windows.h"
@@ -35,8 +35,8 @@ struct MatchOptions {
 };
 
 struct WindowMatch {
-  ustr title;                      // the matched window's own title
-  platform::WindowHandle handle;   // the window that matched
+  ustr title;                     // the matched window's own title
+  platform::WindowHandle handle;  // the window that matched
 };
 
 // The matched window, or nothing.

@@ -211,7 +211,9 @@ class FakeWindows : public WindowSystem {
   ustr fullText(WindowHandle h) override { return find(h) ? find(h)->title : ustr(); }
   ustr className(WindowHandle h) override { return find(h) ? find(h)->className : ustr(); }
   bool isVisible(WindowHandle h) override { return find(h) && find(h)->visible; }
-  WindowHandle parent(WindowHandle h) override { return find(h) ? (find(h)->parent ? find(h)->parent : find(h)->owner) : 0; }
+  WindowHandle parent(WindowHandle h) override {
+    return find(h) ? (find(h)->parent ? find(h)->parent : find(h)->owner) : 0;
+  }
   WindowHandle findTopLevel(uview t) override {
     for (auto& w : windows)
       if (w.parent == 0 && equalsNoCaseAscii(w.title, t)) return w.handle;

@@ -48,8 +48,7 @@ bool writeImageWic(uview file, const uint8_t* bgrx, int width, int height, Image
          SUCCEEDED(encoder->CreateNewFrame(frame.out(), props.out())) && SUCCEEDED(frame->Initialize(props.p)) &&
          SUCCEEDED(frame->SetSize(UINT(width), UINT(height))) && SUCCEEDED(frame->SetPixelFormat(&pixelFormat)) &&
          IsEqualGUID(pixelFormat, GUID_WICPixelFormat24bppBGR) &&
-         SUCCEEDED(frame->WritePixels(UINT(height), stride, UINT(rows.size()),
-                                      reinterpret_cast<BYTE*>(rows.data()))) &&
+         SUCCEEDED(frame->WritePixels(UINT(height), stride, UINT(rows.size()), reinterpret_cast<BYTE*>(rows.data()))) &&
          SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
   }
   if (SUCCEEDED(init)) CoUninitialize();

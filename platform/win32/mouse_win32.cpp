@@ -9,17 +9,21 @@ std::optional<Point> WinWindows::cursorPos() {
   return Point{int(p.x), int(p.y)};
 }
 
-void WinWindows::setCursorPos(int x, int y) { SetCursorPos(x, y); }
+void WinWindows::setCursorPos(int x, int y) {
+  SetCursorPos(x, y);
+}
 
 void WinWindows::mouseMoveAbsolute(int nx, int ny) {
   mouse_event(MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE, DWORD(nx), DWORD(ny), 0, 0);
 }
 
-void WinWindows::mouseMoveRelative(int dx, int dy) { mouse_event(MOUSEEVENTF_MOVE, DWORD(dx), DWORD(dy), 0, 0); }
+void WinWindows::mouseMoveRelative(int dx, int dy) {
+  mouse_event(MOUSEEVENTF_MOVE, DWORD(dx), DWORD(dy), 0, 0);
+}
 
 void WinWindows::mouseButton(MouseButton b) {
-  static const DWORD flags[] = {MOUSEEVENTF_LEFTDOWN,  MOUSEEVENTF_LEFTUP,     MOUSEEVENTF_RIGHTDOWN,
-                                MOUSEEVENTF_RIGHTUP,   MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+  static const DWORD flags[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP,     MOUSEEVENTF_RIGHTDOWN,
+                                MOUSEEVENTF_RIGHTUP,  MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
   mouse_event(flags[int(b)], 0, 0, 0, 0);
 }
 

@@ -8,8 +8,12 @@
 
 namespace cx::platform::win32 {
 
-inline HWND H(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
-inline WindowHandle V(HWND h) { return static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(h)); }
+inline HWND H(WindowHandle h) {
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(h));
+}
+inline WindowHandle V(HWND h) {
+  return static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(h));
+}
 
 // Runs f while this thread's input is attached to the foreground window's thread, as reading another
 // thread's focus, caret or cursor requires; the attachment is always undone.

@@ -43,8 +43,8 @@ ustr WinWindows::readText(WindowHandle h) {
   if (!SendMessageTimeoutW(H(h), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &len) || len == 0) return t;
   std::wstring buf(size_t(len) + 1, L'\0');
   DWORD_PTR got = 0;
-  if (!SendMessageTimeoutW(H(h), WM_GETTEXT, WPARAM(len + 1), reinterpret_cast<LPARAM>(buf.data()),
-                           SMTO_ABORTIFHUNG, 1000, &got))
+  if (!SendMessageTimeoutW(H(h), WM_GETTEXT, WPARAM(len + 1), reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG,
+                           1000, &got))
     return t;
   return U16(buf.c_str(), std::min<size_t>(size_t(got), size_t(len)));
 }
@@ -63,15 +63,21 @@ ustr WinWindows::className(WindowHandle h) {
   return n > 0 ? U16(buf, size_t(n)) : ustr();
 }
 
-bool WinWindows::isVisible(WindowHandle h) { return IsWindowVisible(H(h)) != 0; }
-WindowHandle WinWindows::parent(WindowHandle h) { return V(GetParent(H(h))); }
+bool WinWindows::isVisible(WindowHandle h) {
+  return IsWindowVisible(H(h)) != 0;
+}
+WindowHandle WinWindows::parent(WindowHandle h) {
+  return V(GetParent(H(h)));
+}
 
 WindowHandle WinWindows::findTopLevel(uview t) {
   ustr title(t);
   return V(FindWindowW(nullptr, W(title)));
 }
 
-bool WinWindows::isWindow(WindowHandle h) { return h != 0 && IsWindow(H(h)) != 0; }
+bool WinWindows::isWindow(WindowHandle h) {
+  return h != 0 && IsWindow(H(h)) != 0;
+}
 
 std::optional<Rect> WinWindows::windowRect(WindowHandle h) {
   RECT r;
@@ -79,24 +85,32 @@ std::optional<Rect> WinWindows::windowRect(WindowHandle h) {
   return Rect{int(r.left), int(r.top), int(r.right), int(r.bottom)};
 }
 
-void WinWindows::moveWindow(WindowHandle h, int x, int y) { SetWindowPos(H(h), HWND_TOP, x, y, 0, 0, SWP_NOSIZE); }
+void WinWindows::moveWindow(WindowHandle h, int x, int y) {
+  SetWindowPos(H(h), HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}
 
 void WinWindows::resizeWindow(WindowHandle h, int w, int ht) {
   SetWindowPos(H(h), HWND_TOP, 0, 0, w, ht, SWP_NOMOVE);
 }
 
 void WinWindows::show(WindowHandle h, ShowCommand c) {
-  ShowWindow(H(h), c == ShowCommand::Restore ? SW_RESTORE : c == ShowCommand::Maximize ? SW_SHOWMAXIMIZED : SW_MINIMIZE);
+  ShowWindow(H(h), c == ShowCommand::Restore    ? SW_RESTORE
+                   : c == ShowCommand::Maximize ? SW_SHOWMAXIMIZED
+                                                : SW_MINIMIZE);
 }
 
-void WinWindows::postClose(WindowHandle h) { PostMessageW(H(h), WM_CLOSE, 0, 0); }
+void WinWindows::postClose(WindowHandle h) {
+  PostMessageW(H(h), WM_CLOSE, 0, 0);
+}
 
 WindowHandle WinWindows::ancestor(WindowHandle h, AncestorKind kind) {
   UINT flag = kind == AncestorKind::Parent ? GA_PARENT : kind == AncestorKind::Root ? GA_ROOT : GA_ROOTOWNER;
   return V(GetAncestor(H(h), flag));
 }
 
-WindowHandle WinWindows::foreground() { return V(GetForegroundWindow()); }
+WindowHandle WinWindows::foreground() {
+  return V(GetForegroundWindow());
+}
 
 // The system lets only the foreground thread hand the foreground on; attached to its input we may.
 void WinWindows::activate(WindowHandle h) {

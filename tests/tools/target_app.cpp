@@ -18,8 +18,8 @@
 //   close                    destroys the current top-level window
 //   life MS                  ends the program after MS milliseconds (default 60000)
 // When all items are read, a line "origin WINDOW X Y W H" gives the screen position and size of each
-// visible top-level window's client area, then the line "ready" is logged. The program ends when every top-level window it
-// opened visibly is closed, or when its life ends.
+// visible top-level window's client area, then the line "ready" is logged. The program ends when every top-level window
+// it opened visibly is closed, or when its life ends.
 //
 // Log: one message per line, fields separated by blanks:
 //   NAME WINDOW WPARAM LPARAM [details]
@@ -28,10 +28,10 @@
 // mouse "x=N y=N buttons=L|R|M|-" (client coordinates, buttons held); others none.
 #include <windows.h>
 
-#include <cstdio>
-#include <cwchar>
 #include <array>
 #include <cstdarg>
+#include <cstdio>
+#include <cwchar>
 #include <map>
 #include <set>
 #include <string>
@@ -70,34 +70,62 @@ void logLine(const wchar_t* fmt, ...) {
 
 const wchar_t* messageName(UINT m) {
   switch (m) {
-    case WM_KEYDOWN: return L"WM_KEYDOWN";
-    case WM_KEYUP: return L"WM_KEYUP";
-    case WM_SYSKEYDOWN: return L"WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return L"WM_SYSKEYUP";
-    case WM_CHAR: return L"WM_CHAR";
-    case WM_SYSCHAR: return L"WM_SYSCHAR";
-    case WM_DEADCHAR: return L"WM_DEADCHAR";
-    case WM_UNICHAR: return L"WM_UNICHAR";
-    case WM_MOUSEMOVE: return L"WM_MOUSEMOVE";
-    case WM_LBUTTONDOWN: return L"WM_LBUTTONDOWN";
-    case WM_LBUTTONUP: return L"WM_LBUTTONUP";
-    case WM_LBUTTONDBLCLK: return L"WM_LBUTTONDBLCLK";
-    case WM_RBUTTONDOWN: return L"WM_RBUTTONDOWN";
-    case WM_RBUTTONUP: return L"WM_RBUTTONUP";
-    case WM_RBUTTONDBLCLK: return L"WM_RBUTTONDBLCLK";
-    case WM_MBUTTONDOWN: return L"WM_MBUTTONDOWN";
-    case WM_MBUTTONUP: return L"WM_MBUTTONUP";
-    case WM_MBUTTONDBLCLK: return L"WM_MBUTTONDBLCLK";
-    case WM_MOUSEWHEEL: return L"WM_MOUSEWHEEL";
-    case WM_ACTIVATE: return L"WM_ACTIVATE";
-    case WM_SETFOCUS: return L"WM_SETFOCUS";
-    case WM_KILLFOCUS: return L"WM_KILLFOCUS";
-    case WM_CLOSE: return L"WM_CLOSE";
-    case WM_MOVE: return L"WM_MOVE";
-    case WM_SIZE: return L"WM_SIZE";
-    case WM_SHOWWINDOW: return L"WM_SHOWWINDOW";
-    case WM_COMMAND: return L"WM_COMMAND";
-    default: return nullptr;
+    case WM_KEYDOWN:
+      return L"WM_KEYDOWN";
+    case WM_KEYUP:
+      return L"WM_KEYUP";
+    case WM_SYSKEYDOWN:
+      return L"WM_SYSKEYDOWN";
+    case WM_SYSKEYUP:
+      return L"WM_SYSKEYUP";
+    case WM_CHAR:
+      return L"WM_CHAR";
+    case WM_SYSCHAR:
+      return L"WM_SYSCHAR";
+    case WM_DEADCHAR:
+      return L"WM_DEADCHAR";
+    case WM_UNICHAR:
+      return L"WM_UNICHAR";
+    case WM_MOUSEMOVE:
+      return L"WM_MOUSEMOVE";
+    case WM_LBUTTONDOWN:
+      return L"WM_LBUTTONDOWN";
+    case WM_LBUTTONUP:
+      return L"WM_LBUTTONUP";
+    case WM_LBUTTONDBLCLK:
+      return L"WM_LBUTTONDBLCLK";
+    case WM_RBUTTONDOWN:
+      return L"WM_RBUTTONDOWN";
+    case WM_RBUTTONUP:
+      return L"WM_RBUTTONUP";
+    case WM_RBUTTONDBLCLK:
+      return L"WM_RBUTTONDBLCLK";
+    case WM_MBUTTONDOWN:
+      return L"WM_MBUTTONDOWN";
+    case WM_MBUTTONUP:
+      return L"WM_MBUTTONUP";
+    case WM_MBUTTONDBLCLK:
+      return L"WM_MBUTTONDBLCLK";
+    case WM_MOUSEWHEEL:
+      return L"WM_MOUSEWHEEL";
+    case WM_ACTIVATE:
+      return L"WM_ACTIVATE";
+    case WM_SETFOCUS:
+      return L"WM_SETFOCUS";
+    case WM_KILLFOCUS:
+      return L"WM_KILLFOCUS";
+    case WM_CLOSE:
+      return L"WM_CLOSE";
+    case WM_MOVE:
+      return L"WM_MOVE";
+    case WM_SIZE:
+      return L"WM_SIZE";
+    case WM_SHOWWINDOW:
+      return L"WM_SHOWWINDOW";
+    case WM_COMMAND:
+      return L"WM_COMMAND";
+    default:
+      return nullptr;
   }
 }
 
@@ -138,7 +166,8 @@ LRESULT CALLBACK windowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         RECT c;
         GetClientRect(h, &c);
         const int mx = c.right / 2, my = c.bottom / 2;
-        const RECT parts[4] = {{0, 0, mx, my}, {mx, 0, c.right, my}, {0, my, mx, c.bottom}, {mx, my, c.right, c.bottom}};
+        const RECT parts[4] = {
+            {0, 0, mx, my}, {mx, 0, c.right, my}, {0, my, mx, c.bottom}, {mx, my, c.right, c.bottom}};
         for (int i = 0; i < 4; ++i) {
           HBRUSH b = CreateSolidBrush(it->second[i]);
           FillRect(dc, &parts[i], b);
@@ -201,9 +230,9 @@ int wmain(int argc, wchar_t** argv) {
     };
     if (item == L"top" || item == L"child") {
       const bool isTop = item == L"top";
-      HWND w = CreateWindowExW(0, wc.lpszClassName, text, isTop ? WS_OVERLAPPEDWINDOW : WS_CHILD | WS_CAPTION,
-                               num(i + 2), num(i + 3), num(i + 4), num(i + 5), isTop ? nullptr : top, nullptr, inst,
-                               nullptr);
+      HWND w =
+          CreateWindowExW(0, wc.lpszClassName, text, isTop ? WS_OVERLAPPEDWINDOW : WS_CHILD | WS_CAPTION, num(i + 2),
+                          num(i + 3), num(i + 4), num(i + 5), isTop ? nullptr : top, nullptr, inst, nullptr);
       gNames[w] = text;
       ShowWindow(w, SW_SHOWNORMAL);
       if (isTop) {
@@ -237,7 +266,8 @@ int wmain(int argc, wchar_t** argv) {
       }
       i += 6;
     } else if (item == L"quad" && top) {
-      for (int k = 0; k < 4; ++k) gQuads[top][k] = COLORREF(wcstoul(i + 1 + k < argc ? argv[i + 1 + k] : L"0", nullptr, 10));
+      for (int k = 0; k < 4; ++k)
+        gQuads[top][k] = COLORREF(wcstoul(i + 1 + k < argc ? argv[i + 1 + k] : L"0", nullptr, 10));
       InvalidateRect(top, nullptr, TRUE);
       i += 5;
     } else if (item == L"focus" && top) {

@@ -49,8 +49,8 @@ TEST(Mouse, MovesAreScaledForTheInputQueueThenExact) {
   MouseHarness h;
   h.out("MouseMove>100,200\nMouseMoveRel>10,10\n");
   // Scaled so that n * extent / 65536 gives the pixel back; relative to the foreground window.
-  EXPECT_EQ(h.actions(), (std::vector<ustr>{u"absolute 5120 12800", u"cursor 100 200", u"absolute 15872 13440",
-                                            u"cursor 310 210"}));
+  EXPECT_EQ(h.actions(),
+            (std::vector<ustr>{u"absolute 5120 12800", u"cursor 100 200", u"absolute 15872 13440", u"cursor 310 210"}));
   EXPECT_TRUE(h.messages().empty());
 }
 
@@ -216,9 +216,9 @@ TEST(Screen, ResolutionAndNoDesktop) {
   EXPECT_EQ(toUtf8(n.run("MouseMove>1,2\nLClick\nGetPixelColor>1,1,c\nScreenCapture>0,0,1,1,a.png\nSOWriteLn>end")),
             "end\r\n");
   EXPECT_EQ(errorTexts(n.messages()), (std::vector<ustr>{u"The mouse is not supported on this platform",
-                                             u"The mouse is not supported on this platform",
-                                             u"Reading the screen is not supported on this platform",
-                                             u"Reading the screen is not supported on this platform"}));
+                                                         u"The mouse is not supported on this platform",
+                                                         u"Reading the screen is not supported on this platform",
+                                                         u"Reading the screen is not supported on this platform"}));
 }
 
 }  // namespace
@@ -234,8 +234,8 @@ TEST(DesktopWake, ScreenSaverIsKeptOffForTheRunAndRestoredAfterIt) {
   h.fp.windows.screenSaver = true;
   h.fp.pump.onTick = [&] { EXPECT_EQ(h.fp.windows.screenSaver, false); };
   h.run("Let>a=1\n");
-  EXPECT_EQ(h.fp.windows.actions, (std::vector<ustr>{u"show 3 2", u"cursor 90 110", u"cursor 100 100",
-                                                      u"screensaver 0", u"screensaver 1"}));
+  EXPECT_EQ(h.fp.windows.actions,
+            (std::vector<ustr>{u"show 3 2", u"cursor 90 110", u"cursor 100 100", u"screensaver 0", u"screensaver 1"}));
   // A script that cannot be loaded restores it too.
   h.fp.windows.actions.clear();
   interp::RunRequest req;

@@ -41,12 +41,12 @@ TEST(WindowMatch, TitleModesOnSameTitledHiddenAndChildWindows) {
     const char* handle;
   } rows[] = {
       {"", "Untitled - Editor", "1"},
-      {"", "untitled - editor", "1"},            // the top-level shortcut ignores letter case
-      {"", "Editor*", "1"},                      // contains, case ignored
+      {"", "untitled - editor", "1"},  // the top-level shortcut ignores letter case
+      {"", "Editor*", "1"},            // contains, case ignored
       {"", "dito*", "1"},
-      {"", "Editor", "-"},                       // a part of the title needs the star
-      {"", "Save", "2"},                         // mode 1 reaches child windows
-      {"", "save", "-"},                         // ... with exact case only
+      {"", "Editor", "-"},  // a part of the title needs the star
+      {"", "Save", "2"},    // mode 1 reaches child windows
+      {"", "save", "-"},    // ... with exact case only
       {"", "Hidden Child", "3"},
       {"", "Twin", "5"},                         // same-titled: the first in enumeration order
       {"", "Thum*", "-"},                        // taskbar thumbnails are never candidates
@@ -57,7 +57,7 @@ TEST(WindowMatch, TitleModesOnSameTitledHiddenAndChildWindows) {
       // A hidden window with the exact title must not hide a visible window that matches.
       {"Let>WF_TYPE=2\n", "Report", "7"},
       {"Let>WF_TYPE=2\n", "Report*", "7"},
-      {"Let>WF_TYPE=3\n", "Save", "2"},          // children only
+      {"Let>WF_TYPE=3\n", "Save", "2"},  // children only
       {"Let>WIN_REGEX=1\n", "^Twin$", "5"},
       {"Let>WIN_REGEX=1\n", "Edit(or|er)$", "1"},
       {"Let>WIN_REGEX=1\n", "^untitled", "-"},   // letter case counts
@@ -94,10 +94,11 @@ TEST(WindowCommands, SetFocusTakesCommasAsPartOfTheTitle) {
 
 TEST(WindowCommands, PlacementCloseAndShow) {
   DesktopHarness h;
-  h.out("MoveWindow>Twin,40,50\nResizeWindow>Report - Monthly,300,200\nMoveWindow>Nowhere,1,1\n"
-        "CloseWindow>Save\nWin>2,Untitled - Editor\nLet>WIN_USEHANDLE=1\nWin>1,6\nWin>3,7\n");
-  EXPECT_EQ(h.fp.windows.actions, (std::vector<ustr>{u"move 5 40 50", u"resize 8 300 200", u"close 2",
-                                                      u"activate 1", u"show 1 2", u"show 6 1", u"close 7"}));
+  h.out(
+      "MoveWindow>Twin,40,50\nResizeWindow>Report - Monthly,300,200\nMoveWindow>Nowhere,1,1\n"
+      "CloseWindow>Save\nWin>2,Untitled - Editor\nLet>WIN_USEHANDLE=1\nWin>1,6\nWin>3,7\n");
+  EXPECT_EQ(h.fp.windows.actions, (std::vector<ustr>{u"move 5 40 50", u"resize 8 300 200", u"close 2", u"activate 1",
+                                                     u"show 1 2", u"show 6 1", u"close 7"}));
   EXPECT_TRUE(h.messages().empty());
 }
 
@@ -109,8 +110,10 @@ TEST(WindowCommands, PositionAndSizeWithTheirNotFoundMessages) {
             "300 200 400 300\r\n0 0\r\n");
   const auto m = h.messages();
   ASSERT_EQ(m.size(), 2u);
-  EXPECT_EQ(errorText(m[0]).substr(0, errorText(m[0]).find(u'\r')), u"Specified Window \"Gone\" in GetWindowPos Not Present.");
-  EXPECT_EQ(errorText(m[1]).substr(0, errorText(m[1]).find(u'\r')), u"Specified Window \"Gone\" in GetWindowSize Not Present.");
+  EXPECT_EQ(errorText(m[0]).substr(0, errorText(m[0]).find(u'\r')),
+            u"Specified Window \"Gone\" in GetWindowPos Not Present.");
+  EXPECT_EQ(errorText(m[1]).substr(0, errorText(m[1]).find(u'\r')),
+            u"Specified Window \"Gone\" in GetWindowSize Not Present.");
 }
 
 TEST(WindowCommands, ActiveWindowResults) {
@@ -150,7 +153,8 @@ TEST(WindowListing, ListsFinAndWindowText) {
   DesktopHarness h;
   EXPECT_EQ(h.out("GetWindowList>l\nSOWrite>%l%|\nLet>WIN_USEHANDLE=1\nGetWindowList>l\nSOWrite>%l%|\n"
                   "GetWindowChildList>1,l\nSOWrite>%l%|\n"),
-            "Untitled - Editor\r\nTwin\r\nTwin\r\nReport\r\nReport - Monthly\r\nThumb\r\n|1\r\n5\r\n6\r\n7\r\n8\r\n10\r\n|2\r\n3\r\n|");
+            "Untitled - Editor\r\nTwin\r\nTwin\r\nReport\r\nReport - "
+            "Monthly\r\nThumb\r\n|1\r\n5\r\n6\r\n7\r\n8\r\n10\r\n|2\r\n3\r\n|");
   DesktopHarness f;
   EXPECT_EQ(f.out("FIN>button,0,w\nSOWriteLn>%w%\nFIN>- static,0,w\nSOWriteLn>%w%\nFIN>nothing,0,w\n"
                   "SOWriteLn>%w%\nLet>WIN_USEHANDLE=1\nFIN>nothing,0,w\nSOWriteLn>%w%\nFIN>Save,1,w\nSOWriteLn>%w%\n"),
