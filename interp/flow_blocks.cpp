@@ -15,14 +15,6 @@ bool isVBEnd(uview line) {
   return equalsNoCaseAscii(skipLeadingBlanks(line), u"VBEND");
 }
 
-// "EndDialog>name": the first six characters are ENDDIA and the text after the first ">" is the name.
-bool isDialogEnd(uview line, uview name) {
-  uview s = skipLeadingBlanks(line);
-  if (!startsWithNoCaseAscii(s, u"ENDDIA")) return false;
-  size_t gt = s.find(u'>');
-  return gt != uview::npos && s.substr(gt + 1) == name;
-}
-
 }  // namespace
 
 // Collects the lines after the current one up to the first line isEnd accepts, with comments treated as

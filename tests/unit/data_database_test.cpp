@@ -81,7 +81,8 @@ TEST_F(FileTest, DbErrorsAreReportedAndCountsStillWritten) {
 // An event handler that closes the connection while the query is walking its records: the query
 // finishes on its own reference and the handle is gone afterwards.
 TEST_F(FileTest, DbCloseDuringAQueryKeepsTheQueryWhole) {
-  interp::RunContext ctx(h.rt);
+  run("Let>L=");  // a context with its system variables
+  interp::RunContext& ctx = *h.interpreter.lastContext();
   interp::ExecProcByName(ctx, "cxDBConnect", u":memory:,h");
   interp::ExecProcByName(ctx, "cxDBExec", u"1,CREATE TABLE t(x),r");
   interp::ExecProcByName(ctx, "cxDBExec",
