@@ -170,5 +170,16 @@ run regedit 'Let>WW_TIMEOUT=30\nLet>WF_TYPE=2\nWaitWindowOpen>Registry Editor\nS
 expect regedit 'open TRUE\nexact, case ignored\ncontains\nregex\nvisible\nRegistry Editor RegEdit_RegEdit\nclosed TRUE\n'
 same "regedit by each title mode" "$work/regedit.expected" "$work/regedit.out"
 
+# The main job end to end, as the example shows it: notepad started, typed into, saved through its
+# Save As dialog while the screen is captured, closed, and the saved text read back.
+mkdir -p "$work/notepad"
+timeout 120 "$wine" "$exe" "$root/examples/notepad.scp" "/OUT=$(winpath "$work/notepad")" >"$work/notepad.out" 2>/dev/null
+check "notepad example ends with exit code 0" "[ $? = 0 ]"
+printf 'Typed by Corvex.\r\nSecond line, with (brackets) and a comma, too.\r\nThird line.' >"$work/notepad.expected"
+check "notepad saved exactly the typed text" "cmp -s '$work/notepad.expected' '$work/notepad/corvex-notepad.txt'"
+check "the saved text was read back and printed" "grep -q '^Second line, with (brackets) and a comma, too.' '$work/notepad.out'"
+check "the screen was captured while notepad showed the text" \
+  "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('$work/notepad/corvex-notepad.png'); assert im.size[0] > 100\""
+
 echo "desktop tests: $pass passed, $fail failed"
 [ "$fail" = 0 ]
