@@ -2,6 +2,7 @@
 // command line is split into arguments by the Windows rules a started program would apply itself. The
 // process list comes from /proc. There are no windows, DDE, shutdown rights or redirection here.
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "core/command_line.h"
 #include "platform/file_ops.h"
@@ -48,9 +47,21 @@ int64_t exitCodeOf(int status) {
   return 0;
 }
 
+// A file of /proc: empty when it cannot be read. The process may end while its files are read, which
+// makes the read fail (ESRCH); a stream would throw then, this simply stops.
 std::string readSmallFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return out;
 }
 
 std::string readLink(const std::string& path) {
