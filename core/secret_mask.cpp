@@ -47,14 +47,34 @@ ustr maskConnectionSecrets(uview text) {
   return out;
 }
 
+ustr maskUrlCredentials(uview text) {
+  ustr out(text);
+  for (size_t from = out.find(u"://"); from != ustr::npos; from = out.find(u"://", from)) {
+    const size_t start = from + 3;
+    size_t end = out.find_first_of(u"/?# \t,", start);
+    if (end == ustr::npos) end = out.size();
+    const size_t at = out.rfind(u'@', end);
+    const size_t colon = out.find(u':', start);
+    if (at != ustr::npos && at >= start && colon < at) out.replace(colon + 1, at - colon - 1, kMasked);
+    from = start;
+  }
+  return out;
+}
+
+ustr maskValueSecrets(uview value) { return maskUrlCredentials(maskConnectionSecrets(value)); }
+
 ustr maskLineSecrets(uview line) {
-  ustr out = maskConnectionSecrets(line);
+  ustr out = maskValueSecrets(line);
   const size_t gt = out.find(u'>');
   if (gt == ustr::npos) return out;
   const uview keyword = trimView(uview(out).substr(0, gt));
   if (startsWithNoCaseAscii(keyword, u"AES")) return maskParam(out, gt, 1);
   if (startsWithNoCaseAscii(keyword, u"CRY")) return maskParam(out, gt, 0);
+  // The FTP commands and RetrievePOP3 take the password as their third parameter.
+  if (startsWithNoCaseAscii(keyword, u"FTP") || startsWithNoCaseAscii(keyword, u"RET")) return maskParam(out, gt, 2);
   return out;
 }
+
+bool isSecretName(uview name) { return findNoCaseAscii(name, u"PASSWORD") != uview::npos; }
 
 }  // namespace cx

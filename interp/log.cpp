@@ -1,7 +1,5 @@
 #include "interp/log.h"
 
-#include <algorithm>
-
 #include "core/datetime.h"
 #include "core/secret_mask.h"
 #include "interp/run_context.h"
@@ -40,36 +38,6 @@ void writeLogLine(RunContext& ctx, uview text) {
   if (auto f = ctx.os().files->openAppend(ctx.logFileName)) f->write(bytes);
 }
 
-ustr maskSecrets(uview line) {
-  static constexpr uview kMask = u"********";
-  ustr out(line);
-  for (size_t from = out.find(u"://"); from != ustr::npos; from = out.find(u"://", from)) {
-    const size_t start = from + 3;
-    size_t end = out.find_first_of(u"/?# \t,", start);
-    if (end == ustr::npos) end = out.size();
-    const size_t at = out.rfind(u'@', end);
-    const size_t colon = out.find(u':', start);
-    if (at != ustr::npos && at >= start && colon < at) out.replace(colon + 1, at - colon - 1, kMask);
-    from = start;
-  }
-  // FTP commands and RetrievePOP3 take the password as their third parameter.
-  const size_t begin = out.size() - trimLeftView(out).size();
-  const uview keyword = uview(out).substr(begin);
-  if (startsWithNoCaseAscii(keyword, u"FTP") || startsWithNoCaseAscii(keyword, u"RET")) {
-    size_t pos = out.find(u'>', begin);
-    for (int comma = 0; comma < 2 && pos != ustr::npos; ++comma) pos = out.find(u',', pos + 1);
-    if (pos != ustr::npos) {
-      const size_t end = std::min(out.find(u',', pos + 1), out.size());
-      out.replace(pos + 1, end - pos - 1, kMask);
-    }
-  }
-  return out;
-}
-
-namespace {
-bool secretName(uview name) { return findNoCaseAscii(name, u"PASSWORD") != uview::npos; }
-}  // namespace
-
 void writeVariableDump(RunContext& ctx) {
   writeLogLine(ctx, u"*** START VARIABLES ***");
   const auto& scopes = ctx.vars.scopes();
@@ -77,8 +45,7 @@ void writeVariableDump(RunContext& ctx) {
     const auto& records = scopes[s].records();
     for (size_t i = records.size(); i-- > 0;)
       writeLogLine(ctx, records[i].name + u"=" +
-                            (secretName(records[i].name) ? u"********"
-                                                         : maskSecrets(maskConnectionSecrets(records[i].value))));
+                            (isSecretName(records[i].name) ? ustr(kMasked) : maskValueSecrets(records[i].value)));
   }
   writeLogLine(ctx, u"*** END VARIABLES ***");
 }

@@ -14,10 +14,6 @@ void writeLogLine(RunContext& ctx, uview text);
 // "*** START VARIABLES ***", NAME=VALUE for every variable from the innermost scope outwards and
 // within a scope from the newest record, then "*** END VARIABLES ***".
 void writeVariableDump(RunContext& ctx);
-// A script line as the log shows it: the password of a URL login ("scheme://user:password@") and
-// the password parameter of the FTP and POP3 commands replaced by asterisks.
-ustr maskSecrets(uview line);
-
 // Closes a log file kept open for the run.
 void closeLog(RunContext& ctx);
 

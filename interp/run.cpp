@@ -107,7 +107,6 @@ ustr Interpreter::run(RunRequest& req) {
   // Resources of the run (dialogs still open, ...) go with it.
   if (full) ctx.resources.clear();
   if (full && rt_.host) rt_.host->fullRunFinished();
-  if (full) ctx.resources.clear();
   if (logRun) writeLogLine(ctx, u"Finished Macro" + what);
   if (full) closeLog(ctx);
   ustr result = vars::resolveParam(ctx, u"%MACRO_RESULT%");
@@ -159,7 +158,7 @@ void Run::cycle() {
     guarded(ctx, [&] {
       if (st.logging && st.line)
         writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
-                              maskSecrets(maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, *st.line)))));
+                              maskLineSecrets((skipLeadingBlanks(vars::resolveParam(ctx, *st.line)))));
       if (ctx.logLevel != u"0" && vars::resolveParam(ctx, u"%_DUMP_VARS%") == u"1") writeVariableDump(ctx);
     });
   }
@@ -172,7 +171,7 @@ bool Run::runLine(size_t index, LineState& st) {
   st.logging = ctx.logLevel == u"3" && lineLoggingOn(ctx);
   if (st.logging)
     writeLogLine(ctx, u"START: " + toDecimal(int64_t(pos)) + u": " +
-                          maskSecrets(maskLineSecrets(skipLeadingBlanks(vars::resolveParam(ctx, lines[index])))));
+                          maskLineSecrets((skipLeadingBlanks(vars::resolveParam(ctx, lines[index])))));
 
   // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
   const ustr* stepDelay =

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/text.h"
@@ -66,19 +65,22 @@ class RunContext {
     uint64_t substitutedUnits = 0;
   } resolution;
 
-  // Per-run resources by the name of the subsystem that owns them.
+  // Per-run resources (telnet sessions, dialogs, database connections, workbooks) by the name of the
+  // subsystem that keeps them; released when the full run that owns the context ends.
   std::map<std::string, std::unique_ptr<RunResource>, std::less<>> resources;
-  // Per-run resources that commands acquire (database connections, workbooks), one object per kind,
-  // created on first use by the subsystem that owns the kind and released with the context.
+  // The resource of one kind, created empty on first use.
   template <class T>
   T& resource(std::string_view kind) {
-    std::shared_ptr<void>& slot = resources_[kind];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    auto it = resources.find(kind);
+    if (it == resources.end()) it = resources.emplace(std::string(kind), std::make_unique<Held<T>>()).first;
+    return static_cast<Held<T>&>(*it->second).value;
   }
 
  private:
-  std::unordered_map<std::string_view, std::shared_ptr<void>> resources_;
+  template <class T>
+  struct Held : RunResource {
+    T value;
+  };
 };
 
 }  // namespace cx::interp

@@ -7,7 +7,7 @@
 #include "net/mail_text.h"
 #include "net/mime_reader.h"
 #include "net/telnet_protocol.h"
-#include "interp/log.h"
+#include "core/secret_mask.h"
 
 namespace cx::net {
 namespace {
@@ -110,13 +110,13 @@ TEST(LogMask, HidesPasswordsOfLinesAndUrls) {
   const struct {
     const char16_t *in, *out;
   } rows[] = {
-      {u"FTPGetFile>host,bob,s3cret,21,c:\\x,,a.txt,I", u"FTPGetFile>host,bob,********,21,c:\\x,,a.txt,I"},
-      {u"  RetrievePOP3>mail,bob,pw,c:\\in", u"  RetrievePOP3>mail,bob,********,c:\\in"},
-      {u"HTTPRequest>http://bob:pw@host:81/x?a=b,,GET,,R", u"HTTPRequest>http://bob:********@host:81/x?a=b,,GET,,R"},
+      {u"FTPGetFile>host,bob,s3cret,21,c:\\x,,a.txt,I", u"FTPGetFile>host,bob,***,21,c:\\x,,a.txt,I"},
+      {u"  RetrievePOP3>mail,bob,pw,c:\\in", u"  RetrievePOP3>mail,bob,***,c:\\in"},
+      {u"HTTPRequest>http://bob:pw@host:81/x?a=b,,GET,,R", u"HTTPRequest>http://bob:***@host:81/x?a=b,,GET,,R"},
       {u"HTTPRequest>http://host/x@y,,GET,,R", u"HTTPRequest>http://host/x@y,,GET,,R"},
       {u"Let>a=b", u"Let>a=b"},
   };
-  for (const auto& r : rows) EXPECT_EQ(maskSecrets(r.in), r.out) << toUtf8(r.in);
+  for (const auto& r : rows) EXPECT_EQ(maskLineSecrets(r.in), r.out) << toUtf8(r.in);
 }
 
 }  // namespace
