@@ -26,4 +26,11 @@ size_t residentBytes();
 // time would count the time other processes had the processor.
 double cpuSeconds();
 
+// A fine clock for timing short steps: processor time natively; on Windows the performance counter
+// (wall time), as process times advance there in steps of 10-16 ms, too coarse for a ratio of short
+// runs. Take the best of several runs with it: other processes only ever add time.
+double fineSeconds();
+// "cpu" or "wall": what fineSeconds measures, for the printed figures.
+const char* fineClockName();
+
 }  // namespace cx::bench

@@ -48,6 +48,25 @@ double cpuSeconds() {
 #endif
 }
 
+double fineSeconds() {
+#ifdef _WIN32
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart) / double(frequency.QuadPart);
+#else
+  return cpuSeconds();
+#endif
+}
+
+const char* fineClockName() {
+#ifdef _WIN32
+  return "wall";
+#else
+  return "cpu";
+#endif
+}
+
 size_t residentBytes() {
 #ifdef _WIN32
   PROCESS_MEMORY_COUNTERS c{};

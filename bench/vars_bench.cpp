@@ -60,22 +60,22 @@ struct Timing {
 Timing measure(size_t n) {
   Store s;
   Timing t;
-  double start = bench::cpuSeconds();
+  double start = bench::fineSeconds();
   fill(s, n);
-  t.fill = bench::cpuSeconds() - start;
+  t.fill = bench::fineSeconds() - start;
 
-  start = bench::cpuSeconds();
+  start = bench::fineSeconds();
   size_t wrong = 0;
   for (size_t i = 1; i <= n; ++i) wrong += vars::resolveParam(s.ctx, element(i)) != value(i);
-  t.read = bench::cpuSeconds() - start;
+  t.read = bench::fineSeconds() - start;
   if (wrong) std::fprintf(stderr, "vars: %zu elements read back wrong\n", wrong);
 
   interp::Handler del = nullptr;
   for (const auto& e : vars::arrayHandlers())
     if (e.name == "cxDeleteArray") del = e.fn;
-  start = bench::cpuSeconds();
+  start = bench::fineSeconds();
   del(s.ctx, u"A");
-  t.del = bench::cpuSeconds() - start;
+  t.del = bench::fineSeconds() - start;
   if (s.ctx.vars.global().size() != 4)
     std::fprintf(stderr, "vars: DelArray left %zu records\n", s.ctx.vars.global().size());
   return t;
@@ -122,14 +122,14 @@ void run() {
   }
   bench::report(
       "vars fill+read 100,000 elements",
-      fixed(small.total(), "%.3f s cpu") + fixed(small.fill, " (fill %.3f") + fixed(small.read, ", read %.3f)"));
+      fixed(small.total(), "%.3f s ") + bench::fineClockName() + fixed(small.fill, " (fill %.3f") + fixed(small.read, ", read %.3f)"));
   bench::report(
       "vars fill+read 1,000,000 elements",
-      fixed(large.total(), "%.3f s cpu") + fixed(large.fill, " (fill %.3f") + fixed(large.read, ", read %.3f)"));
+      fixed(large.total(), "%.3f s ") + bench::fineClockName() + fixed(large.fill, " (fill %.3f") + fixed(large.read, ", read %.3f)"));
   bench::report("vars fill+read ratio 1M/100k", fixed(large.total() / small.total(), "%.2f (limit 12)"));
   bench::report(
       "vars DelArray 100,000 / 1,000,000 elements",
-      fixed(small.del, "%.3f s / ") + fixed(large.del, "%.3f s cpu") + fixed(large.del / small.del, ", ratio %.2f"));
+      fixed(small.del, "%.3f s / ") + fixed(large.del, "%.3f s ") + bench::fineClockName() + fixed(large.del / small.del, ", ratio %.2f"));
 }
 
 }  // namespace

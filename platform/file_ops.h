@@ -128,6 +128,15 @@ class FileOps {
 
   virtual std::unique_ptr<ReadHandle> openRead(uview path, int& error) = 0;
 
+  // The stamp of a regular file read by its name, without opening it: on some systems opening costs
+  // far more than asking. Comparable only with other results of this call, never with a handle's
+  // stamp. Nothing when the system cannot tell it cheaply (links, folders, missing files): callers
+  // then open the file.
+  virtual std::optional<FileStamp> pathStamp(uview path) {
+    (void)path;
+    return std::nullopt;
+  }
+
   // Appends to (creating when missing) or replaces the file. markIfEmpty is written first when the
   // file is new or empty (a byte-order mark).
   virtual WriteResult writeFile(uview path, std::string_view bytes, WriteMode mode,

@@ -109,11 +109,19 @@ void cxReadLn(RunContext& ctx, const ustr& params) {
   const ustr var(afterFirstComma(rest));
 
   int32_t n = 0;
-  if (!vars::tryStrToInt(numberText, n) || !isExistingFile(ops, file)) {
+  if (!vars::tryStrToInt(numberText, n)) {
     storeResult(ctx, var, kNoFile);
     return;
   }
-  const LineLookup r = lookupLine(ops, file, cacheKey(ctx, file), n);
+  // A name stamp is only given for an existing regular file, so it answers the existence test too:
+  // a loop over an unchanged file asks the file system one question per line.
+  const std::optional<platform::FileStamp> nameStamp =
+      usablePath(file) ? ops.pathStamp(file) : std::optional<platform::FileStamp>();
+  if (!nameStamp && !isExistingFile(ops, file)) {
+    storeResult(ctx, var, kNoFile);
+    return;
+  }
+  const LineLookup r = lookupLine(ops, file, cacheKey(ctx, file), n, nameStamp);
   ustr result;
   if (r.error) {
     result = ustr(kErrPrefix) + toDecimal(r.error);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace cx::system {
@@ -10,16 +12,23 @@ namespace {
 
 struct Index {
   ustr key;
-  platform::FileStamp stamp;
+  platform::FileStamp stamp;                    // of the handle the index was built from
+  std::optional<platform::FileStamp> nameStamp;  // of the name, taken before that handle was opened
   TextEncoding encoding = TextEncoding::Ansi;
   unsigned unit = 1;             // bytes per code unit
   std::vector<uint64_t> starts;  // byte offset of every line, then the end of the text
+  std::string bytes;             // the whole file as read, when kept (see kMaxKeptBytes)
+  bool kept = false;
   uint64_t lastUse = 0;
 };
 
 // A few files are read at a time (a data file, a list of names); more only costs an index rebuild.
 constexpr size_t kMaxFiles = 8;
 constexpr size_t kChunk = size_t(1) << 20;
+// The contents of files up to this size stay in memory (all files together), so that a loop over the
+// lines of an unchanged file asks the file system for the name's stamp and nothing else: opening a
+// file costs far more than that on some systems.
+constexpr uint64_t kMaxKeptBytes = uint64_t(64) << 20;
 
 std::mutex gMutex;
 std::vector<Index> gIndexes;
@@ -35,6 +44,12 @@ int buildIndex(platform::ReadHandle& h, Index& ix) {
   if (!h.readAt(0, head, sizeof head, got, error)) return error;
   size_t mark = 0;
   ix.encoding = encodingOfMark(std::string_view(head, got), &mark);
+  ix.bytes.clear();
+  ix.kept = uint64_t(ix.stamp.size) <= kMaxKeptBytes;
+  if (ix.kept) {
+    ix.bytes.reserve(size_t(ix.stamp.size));
+    ix.bytes.assign(head, mark);
+  }
   const bool wide = ix.encoding == TextEncoding::Utf16LE || ix.encoding == TextEncoding::Utf16BE;
   const bool le = ix.encoding == TextEncoding::Utf16LE;
   ix.unit = wide ? 2 : 1;
@@ -46,6 +61,14 @@ int buildIndex(platform::ReadHandle& h, Index& ix) {
     if (!h.readAt(pos, buf.data(), buf.size(), got, error)) return error;
     if (wide) got &= ~size_t(1);  // a trailing odd byte is no character
     if (got == 0) break;
+    if (ix.kept) {
+      if (ix.bytes.size() + got > kMaxKeptBytes) {  // grew while being read
+        ix.kept = false;
+        std::string().swap(ix.bytes);
+      } else {
+        ix.bytes.append(buf.data(), got);
+      }
+    }
     for (size_t i = 0; i < got; i += ix.unit) {
       unsigned u = static_cast<unsigned char>(buf[i]);
       if (wide) {
@@ -73,15 +96,64 @@ int buildIndex(platform::ReadHandle& h, Index& ix) {
   return 0;
 }
 
+// Keeps the contents held in memory within kMaxKeptBytes: the entries used longest ago give theirs up.
+void trimKeptBytes(const Index& newest) {
+  uint64_t total = 0;
+  for (const Index& ix : gIndexes) total += ix.bytes.size();
+  while (total > kMaxKeptBytes) {
+    Index* oldest = nullptr;
+    for (Index& ix : gIndexes)
+      if (ix.kept && &ix != &newest && (!oldest || ix.lastUse < oldest->lastUse)) oldest = &ix;
+    if (!oldest) break;
+    total -= oldest->bytes.size();
+    oldest->kept = false;
+    std::string().swap(oldest->bytes);
+  }
+}
+
+void answer(const Index& ix, int64_t n, LineLookup& r, platform::ReadHandle* h) {
+  r.encoding = ix.encoding;
+  r.lineCount = ix.starts.size() - 1;
+  if (n < 1 || uint64_t(n) > r.lineCount) return;
+
+  const uint64_t begin = ix.starts[size_t(n - 1)], end = ix.starts[size_t(n)];
+  std::string bytes;
+  if (ix.kept) {
+    bytes.assign(ix.bytes, size_t(begin), size_t(end - begin));
+  } else {
+    bytes.assign(size_t(end - begin), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+      size_t got = 0;
+      if (!h->readAt(begin + done, bytes.data() + done, bytes.size() - done, got, r.error)) return;
+      if (got == 0) break;  // the file shrank under us: what was read is the line
+      done += got;
+    }
+    bytes.resize(done);
+  }
+  ustr line = decodeText(bytes, ix.encoding);
+  // A line's text never holds a break, so the break that ends it is all that trails.
+  while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
+  r.line = std::move(line);
+}
+
 }  // namespace
 
-LineLookup lookupLine(platform::FileOps& ops, uview path, uview key, int64_t n) {
+LineLookup lookupLine(platform::FileOps& ops, uview path, uview key, int64_t n,
+                      const std::optional<platform::FileStamp>& nameStamp) {
   LineLookup r;
-  auto h = ops.openRead(path, r.error);
-  if (!h) return r;
-
+  // nameStamp was taken before the file is opened: a change after that moment gives a different
+  // stamp next time.
   std::lock_guard<std::mutex> lock(gMutex);
   auto it = std::find_if(gIndexes.begin(), gIndexes.end(), [&](const Index& ix) { return ix.key == key; });
+  if (nameStamp && it != gIndexes.end() && it->kept && it->nameStamp == nameStamp) {
+    it->lastUse = ++gUseCounter;
+    answer(*it, n, r, nullptr);
+    return r;
+  }
+
+  auto h = ops.openRead(path, r.error);
+  if (!h) return r;
   if (it == gIndexes.end() || !(it->stamp == h->stamp())) {
     Index fresh;
     fresh.key = ustr(key);
@@ -102,25 +174,10 @@ LineLookup lookupLine(platform::FileOps& ops, uview path, uview key, int64_t n) 
     }
   }
   Index& ix = *it;
+  ix.nameStamp = nameStamp;
   ix.lastUse = ++gUseCounter;
-  r.encoding = ix.encoding;
-  r.lineCount = ix.starts.size() - 1;
-  if (n < 1 || uint64_t(n) > r.lineCount) return r;
-
-  const uint64_t begin = ix.starts[size_t(n - 1)], end = ix.starts[size_t(n)];
-  std::string bytes(size_t(end - begin), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    size_t got = 0;
-    if (!h->readAt(begin + done, bytes.data() + done, bytes.size() - done, got, r.error)) return r;
-    if (got == 0) break;  // the file shrank under us: what was read is the line
-    done += got;
-  }
-  bytes.resize(done);
-  ustr line = decodeText(bytes, ix.encoding);
-  // A line's text never holds a break, so the break that ends it is all that trails.
-  while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
-  r.line = std::move(line);
+  trimKeptBytes(ix);
+  answer(ix, n, r, h.get());
   return r;
 }
 

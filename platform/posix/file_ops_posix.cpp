@@ -226,6 +226,19 @@ class PosixFileOps : public FileOps {
     return ::mkdir(p.c_str(), 0777) == 0;
   }
 
+  std::optional<FileStamp> pathStamp(uview path) override {
+    if (path.empty() || path.find(u'\0') != uview::npos) return std::nullopt;
+    struct stat st;
+    if (::stat(nativePath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileStamp s;
+    s.volume = uint64_t(st.st_dev);
+    s.fileId = uint64_t(st.st_ino);
+    s.size = int64_t(st.st_size);
+    s.lastWrite = fileTimeOf(st.st_mtim);
+    s.changeTime = fileTimeOf(st.st_ctim);
+    return s;
+  }
+
   std::unique_ptr<ReadHandle> openRead(uview path, int& error) override {
     if (path.empty() || path.find(u'\0') != uview::npos) {
       error = path.empty() ? kErrPathNotFound : kErrInvalidName;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <mutex>
@@ -119,6 +120,55 @@ bool infoByHandle(HANDLE h, HandleInfo& out) {
 HANDLE openForInfo(const ustr& path) {
   return CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The stamp of a file by its name. The system's own attribute query (the one under
+// GetFileAttributesEx) answers without opening the file and, unlike that function, also gives the
+// change time, which moves on a rename over the name and cannot be set back by a program.
+struct NetworkOpenInfo {
+  LARGE_INTEGER creationTime, lastAccessTime, lastWriteTime, changeTime, allocationSize, endOfFile;
+  ULONG fileAttributes;
+};
+using QueryFullAttributesFn = LONG(NTAPI*)(POBJECT_ATTRIBUTES, NetworkOpenInfo*);
+using DosPathToNtPathFn = BOOLEAN(NTAPI*)(PCWSTR, PUNICODE_STRING, PWSTR*, void*);
+using FreeUnicodeStringFn = VOID(NTAPI*)(PUNICODE_STRING);
+
+struct NtNameQuery {
+  QueryFullAttributesFn query = nullptr;
+  DosPathToNtPathFn toNtPath = nullptr;
+  FreeUnicodeStringFn freeString = nullptr;
+  NtNameQuery() {
+    if (HMODULE nt = GetModuleHandleW(L"ntdll.dll")) {
+      query = reinterpret_cast<QueryFullAttributesFn>(
+          reinterpret_cast<void*>(GetProcAddress(nt, "NtQueryFullAttributesFile")));
+      toNtPath = reinterpret_cast<DosPathToNtPathFn>(
+          reinterpret_cast<void*>(GetProcAddress(nt, "RtlDosPathNameToNtPathName_U")));
+      freeString =
+          reinterpret_cast<FreeUnicodeStringFn>(reinterpret_cast<void*>(GetProcAddress(nt, "RtlFreeUnicodeString")));
+    }
+  }
+  bool usable() const { return query && toNtPath && freeString; }
+};
+
+std::optional<FileStamp> stampByName(const ustr& path) {
+  static const NtNameQuery nt;
+  if (!nt.usable()) return std::nullopt;
+  UNICODE_STRING name{};
+  if (!nt.toNtPath(W(path), &name, nullptr, nullptr)) return std::nullopt;
+  OBJECT_ATTRIBUTES attrs;
+  InitializeObjectAttributes(&attrs, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  NetworkOpenInfo info{};
+  const LONG status = nt.query(&attrs, &info);
+  nt.freeString(&name);
+  // Links and folders take the slow way: the attributes of a link are its own, not its target's.
+  if (status < 0 || (info.fileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return std::nullopt;
+  FileStamp s;
+  s.fileId = uint64_t(info.creationTime.QuadPart);
+  s.size = info.endOfFile.QuadPart;
+  s.lastWrite = info.lastWriteTime.QuadPart;
+  s.changeTime = info.changeTime.QuadPart;
+  return s;
 }
 
 class WinReadHandle : public ReadHandle {
@@ -271,6 +321,11 @@ class WinFileOps : public FileOps {
   }
 
   bool createFolder(uview path) override { return !hasNul(path) && CreateDirectoryW(W(ustr(path)), nullptr); }
+
+  std::optional<FileStamp> pathStamp(uview path) override {
+    if (path.empty() || hasNul(path) || hasWildcards(path)) return std::nullopt;
+    return stampByName(ustr(path));
+  }
 
   std::unique_ptr<ReadHandle> openRead(uview path, int& error) override {
     if (hasNul(path)) {

@@ -1,5 +1,8 @@
 // WriteLn, ReadLn, ReadFile and AppendFile on real files.
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "file_test_support.h"
 
@@ -137,6 +140,54 @@ TEST_F(FileTest, ReadLnSeesChangesMadeBetweenCalls) {
   write("g.txt", "a\r\nD4\r\n");
   run("RLN>f.txt,2,x\nLet>CF_OVERWRITE=1\nCOP>g.txt,f.txt\nRLN>f.txt,2,y");
   EXPECT_EQ(var(u"y"), u"D4");
+}
+
+// What is kept between reads of an unchanged file must never outlive a change made by another program:
+// each change is made between two reads of a loop, after the file was read (and kept) once.
+TEST_F(FileTest, ReadLnKeepsNothingStaleAcrossOutsideChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> change;
+    const char16_t* line2;
+  };
+  const std::vector<Case> cases = {
+      {"appended by a writer that stays open",
+       [](const fs::path& f) {
+         std::ofstream out(f, std::ios::binary | std::ios::app);
+         out << "three\r\n" << std::flush;
+       },
+       u"two"},
+      {"truncated", [](const fs::path& f) { fs::resize_file(f, 6); }, u"t"},
+      {"rewritten in place with the same size and time",
+       [](const fs::path& f) {
+         const auto t = fs::last_write_time(f);
+         std::fstream io(f, std::ios::binary | std::ios::in | std::ios::out);
+         io.seekp(5);
+         io << "TWO";
+         io.close();
+         fs::last_write_time(f, t);
+       },
+       u"TWO"},
+      {"replaced by a rename of a file with the same size and time",
+       [](const fs::path& f) {
+         const fs::path other = f.parent_path() / "other.txt";
+         { std::ofstream(other, std::ios::binary) << "one\r\nTWO\r\n"; }
+         fs::last_write_time(other, fs::last_write_time(f));
+         fs::rename(other, f);
+       },
+       u"TWO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("f.txt", "one\r\ntwo\r\n");
+    run("RLN>f.txt,1,a\nRLN>f.txt,2,b");
+    ASSERT_EQ(var(u"b"), u"two");
+    c.change(root / "f.txt");
+    run("RLN>f.txt,2,b\nRLN>f.txt,3,c");
+    EXPECT_EQ(var(u"b"), c.line2);
+    const bool appended = std::string(c.name).starts_with("appended");
+    EXPECT_EQ(var(u"c"), appended ? u"three" : u"##EOF##");
+  }
 }
 
 TEST_F(FileTest, ReadFileDecodesByTheMark) {
