@@ -84,7 +84,7 @@ double openCvSeconds(const std::filesystem::path& hay, const std::filesystem::pa
       "for _ in range(5):\n"
       "  s=time.perf_counter(); r=cv2.matchTemplate(h,n,cv2.TM_SQDIFF); b=min(b,time.perf_counter()-s)\n"
       "print(b)";
-  const std::string command = "python3 -c \"" + program + "\" \"" + hay.string() + "\" \"" + needle.string() + "\" 2>/dev/null";
+  const std::string command = "/usr/bin/python3 -c \"" + program + "\" \"" + hay.string() + "\" \"" + needle.string() + "\" 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return -1;
   double t = -1;
@@ -120,7 +120,7 @@ void imageSearch() {
       const std::string what = std::string("image search 1920x1080 / 50x50 ") + c.name + " tolerance " + std::to_string(tol);
       std::string figure = ms(ours) + ", " + std::to_string(found) + " found";
       if (cv > 0) {
-        char r[64];
+        char r[160];
         std::snprintf(r, sizeof r, "; OpenCV matchTemplate %s; ours / OpenCV %.3f (target <= 0.25)", ms(cv).c_str(), ours / cv);
         figure += r;
       }

@@ -12,6 +12,10 @@ namespace cx::platform::win32 {
 
 namespace {
 
+// IAccessible's identifier, defined here: the import library's IID_IAccessible is a data import that
+// a static link resolves to its thunk instead of the identifier.
+const IID kAccessibleIid = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 VARIANT childVariant(int32_t id) {
   VARIANT v;
   VariantInit(&v);
@@ -54,7 +58,7 @@ class WinAccessible : public AccessibleObject {
       if (v.vt == VT_DISPATCH) {
         c.isObject = true;
         IAccessible* child = nullptr;
-        if (v.pdispVal && SUCCEEDED(v.pdispVal->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&child))) && child)
+        if (v.pdispVal && SUCCEEDED(v.pdispVal->QueryInterface(kAccessibleIid, reinterpret_cast<void**>(&child))) && child)
           c.object = std::make_unique<WinAccessible>(child);
         out.push_back(std::move(c));
       } else if (v.vt == VT_I4) {
@@ -98,7 +102,7 @@ std::unique_ptr<AccessibleObject> windowAccessible(WindowHandle h) {
   (void)com;
   IAccessible* acc = nullptr;
   if (FAILED(AccessibleObjectFromWindow(reinterpret_cast<HWND>(static_cast<uintptr_t>(h)), DWORD(OBJID_WINDOW),
-                                        IID_IAccessible, reinterpret_cast<void**>(&acc))) ||
+                                        kAccessibleIid, reinterpret_cast<void**>(&acc))) ||
       !acc)
     return nullptr;
   return std::make_unique<WinAccessible>(acc);

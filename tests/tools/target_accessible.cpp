@@ -29,6 +29,10 @@ void targetLog(const wchar_t* line);
 
 namespace {
 
+// IAccessible's identifier, defined here: the import library's IID_IAccessible is a data import that
+// a static link resolves to its thunk instead of the identifier.
+const IID kAccessibleIid = {0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 template <class... A>
 void logf(const wchar_t* fmt, A... a) {
   wchar_t buf[400];
@@ -52,7 +56,7 @@ class Node : public IAccessible {
   Node(HWND w, const Element& e) : w_(w), e_(e) {}
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** out) override {
-    if (id == IID_IUnknown || id == IID_IDispatch || id == IID_IAccessible) {
+    if (id == IID_IUnknown || id == IID_IDispatch || id == kAccessibleIid) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -225,7 +229,7 @@ void markAccessible(HWND window) {
 LRESULT answerGetObject(HWND window, WPARAM w, LPARAM l) {
   if (!marked().count(window) || LONG(l) != LONG(OBJID_WINDOW)) return 0;
   Node* root = new Node(window, tree());
-  const LRESULT r = LresultFromObject(IID_IAccessible, w, static_cast<IAccessible*>(root));
+  const LRESULT r = LresultFromObject(kAccessibleIid, w, static_cast<IAccessible*>(root));
   root->Release();
   return r < 0 ? 0 : r;  // a failure comes as a negative error code; the default answer then stands
 }

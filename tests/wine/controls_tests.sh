@@ -31,6 +31,8 @@ same() {
   fi
 }
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# As winpath, for script texts that printf %b reads (each backslash doubled).
+winesc() { local p; p=$(winpath "$1"); printf '%s' "${p//\\/\\\\}"; }
 target() {
   local name=$1
   shift
@@ -134,7 +136,7 @@ for x in range(20):
     for y in range(20):
         q.putpixel((x, y), [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)][(x >= 10) + 2 * (y >= 10)])
 q.save('$work/quad.bmp')"
-run img "FindImagePos>$(winpath "$work/blue.bmp"),SCREEN,0,0,X,Y,N\nSOWriteLn>screen %N% %X_0% %Y_0%\nFindImagePos>$(winpath "$work/blue.bmp"),WINDOW:Image Target,0,0,X,Y,N\nSOWriteLn>window %N% %X_0% %Y_0%\nFindImagePos>$(winpath "$work/odd.bmp"),SCREEN,0,0,X,Y,N\nSOWriteLn>odd %N%\nLet>WSI_TIMEOUT=1\nWaitScreenImage>$(winpath "$work/odd.bmp")\nSOWriteLn>wait %WSI_RESULT% %WSI_TIMEDOUT%\nWaitScreenImage>$(winpath "$work/blue.bmp")\nSOWriteLn>wait %WSI_RESULT% %WSI_TIMEDOUT%\n"
+run img "FindImagePos>$(winesc "$work/blue.bmp"),SCREEN,0,0,X,Y,N\nSOWriteLn>screen %N% %X_0% %Y_0%\nFindImagePos>$(winesc "$work/blue.bmp"),WINDOW:Image Target,0,0,X,Y,N\nSOWriteLn>window %N% %X_0% %Y_0%\nFindImagePos>$(winesc "$work/odd.bmp"),SCREEN,0,0,X,Y,N\nSOWriteLn>odd %N%\nLet>WSI_TIMEOUT=1\nWaitScreenImage>$(winesc "$work/odd.bmp")\nSOWriteLn>wait %WSI_RESULT% %WSI_TIMEDOUT%\nWaitScreenImage>$(winesc "$work/blue.bmp")\nSOWriteLn>wait %WSI_RESULT% %WSI_TIMEDOUT%\n"
 # The blue quadrant is the bottom left one: (0, ih/2) .. (iw/2, ih) of the client area.
 bx=$ix
 by=$((iy + ih / 2))
@@ -145,7 +147,7 @@ check "an image not on the screen: 0, and the wait times out" \
   "sed -n 3,4p '$work/img.out' | tr -d '\r' | tr '\n' '|' | grep -qx 'odd 0|wait 0 TRUE|'"
 # The four quadrants meet at the client area's centre: the own matcher and the external library
 # (built with the project, beside the runtime) both find them there.
-run quad "FindImagePos>$(winpath "$work/quad.bmp"),SCREEN,0,0,X,Y,N\nSOWriteLn>own %N% %X_0% %Y_0%\nFindImagePos>$(winpath "$work/quad.bmp"),SCREEN,0.9,0,X,Y,N,CCOEFF\nSOWriteLn>ext %N% %X_0% %Y_0%\n"
+run quad "FindImagePos>$(winesc "$work/quad.bmp"),SCREEN,0,0,X,Y,N\nSOWriteLn>own %N% %X_0% %Y_0%\nFindImagePos>$(winesc "$work/quad.bmp"),SCREEN,0.9,0,X,Y,N,CCOEFF\nSOWriteLn>ext %N% %X_0% %Y_0%\n"
 printf 'own 1 %d %d\next 1 %d %d\n' $((ix + iw / 2 - 10)) $((iy + ih / 2 - 10)) $((ix + iw / 2 - 10)) $((iy + ih / 2 - 10)) >"$work/quad.expected"
 same "a four-colour needle by the own matcher and by the external library" "$work/quad.expected" "$work/quad.out"
 check "a wait for a shown image ends at once" "sed -n 5p '$work/img.out' | tr -d '\r' | grep -qx 'wait [1-9][0-9]* FALSE'"
