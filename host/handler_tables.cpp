@@ -72,6 +72,11 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(desktop::windowListingHandlers());
   registry.add(desktop::mouseHandlers());
   registry.add(desktop::screenHandlers());
+  registry.add(desktop::imageHandlers());
+  registry.add(desktop::controlHandlers());
+  registry.add(desktop::listTreeHandlers());
+  registry.add(desktop::accessibilityHandlers());
+  registry.add(desktop::screenTextHandlers());
   registry.add(desktop::keyboardHandlers());
   registry.add(desktop::keyFeedHandlers());
   registry.add(ext::consoleHandlers());

@@ -17,16 +17,19 @@ bool startsWithWord(uview line, uview word) { return startsWithNoCaseAscii(skipL
 
 constexpr uint64_t pk(const char16_t (&lit)[4]) { return Code(uview(lit, 3)).packed(); }
 
+// A code of the run loop's own that is served by a handler, outside the command table.
+const CommandInfo kTextCaptureInit{Code(u"GTR"), "cxGetTextInit", 0};
+
 }  // namespace
 
 void classifyLine(LineInfo& li) {
   const uview line = li.stripped;
   LineKind k = LineKind::Handler;
   switch (li.refined.packed()) {
-    // Codes whose commands arrive with later subsystems are recognised here and do nothing until then.
-    case pk(u"GTR"):
-      k = LineKind::Nothing;
-      break;
+    case pk(u"GTR"):  // GetTextInit / GetTextReset: handled by the text capture subsystem
+      li.kind = LineKind::Handler;
+      li.command = &kTextCaptureInit;
+      return;
     case pk(u"VBS"):
       k = LineKind::VBScriptBlock;
       break;

@@ -17,6 +17,8 @@
 //   sleep MS                 waits (serving messages) before reading further items
 //   close                    destroys the current top-level window
 //   life MS                  ends the program after MS milliseconds (default 60000)
+//   listview, tree, toolbar, menu, accessible: common controls, a menu bar and an accessible tree
+//                            (tests/tools/target_controls.cpp)
 // When all items are read, a line "origin WINDOW X Y W H" gives the screen position and size of each
 // visible top-level window's client area, then the line "ready" is logged. The program ends when every top-level window
 // it opened visibly is closed, or when its life ends.
@@ -36,6 +38,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/tools/target_accessible.h"
+#include "tests/tools/target_controls.h"
 
 namespace {
 
@@ -177,6 +182,9 @@ LRESULT CALLBACK windowProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       EndPaint(h, &ps);
       return 0;
     }
+    case WM_GETOBJECT:
+      if (LRESULT r = answerGetObject(h, w, l)) return r;
+      break;
     case WM_DESTROY:
       if (gTops.erase(h) && gTops.empty()) PostQuitMessage(0);
       return 0;
@@ -199,6 +207,8 @@ void pumpFor(DWORD ms) {
 }
 
 }  // namespace
+
+void targetLog(const wchar_t* line) { logLine(L"%ls", line); }
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
@@ -284,6 +294,8 @@ int wmain(int argc, wchar_t** argv) {
     } else if (item == L"life") {
       life = DWORD(num(i + 1));
       i += 2;
+    } else if (int used = targetControlItem(argc, argv, i, top, inst)) {
+      i += used;
     } else {
       logLine(L"unknown item %ls", item.c_str());
       return 4;

@@ -1,0 +1,39 @@
+// The external image-matching library natively: a shared object of that name, loaded for one call.
+#include <dlfcn.h>
+
+#include "platform/match_library.h"
+
+namespace cx::platform {
+
+namespace {
+
+using FindMatchFn = int32_t (*)(const char* haystack, const char* needle, double tolerance, const char* token);
+
+class DlMatchLibrary : public MatchLibrary {
+ public:
+  MatchCall findMatch(uview library, const std::string& haystack, const std::string& needle, double tolerance,
+                      const std::string& token) override {
+    MatchCall out;
+    const std::string name = toUtf8(library);
+    void* module = dlopen(name.find('/') == std::string::npos ? ("./" + name).c_str() : name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return out;
+    auto fn = reinterpret_cast<FindMatchFn>(dlsym(module, "FindMatch"));
+    if (!fn) {
+      out.status = MatchCall::Status::NoExport;
+    } else {
+      out.status = MatchCall::Status::Called;
+      out.value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str());
+    }
+    dlclose(module);
+    return out;
+  }
+};
+
+}  // namespace
+
+MatchLibrary& systemMatchLibrary() {
+  static DlMatchLibrary m;
+  return m;
+}
+
+}  // namespace cx::platform
