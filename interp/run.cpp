@@ -1,10 +1,7 @@
 #include "interp/run.h"
 
-#include <optional>
-
 #include "core/errors.h"
 #include "core/secret_mask.h"
-#include "desktop/desktop_wake.h"
 #include "interp/command_table.h"
 #include "interp/comments.h"
 #include "interp/handlers.h"
@@ -45,9 +42,14 @@ ustr Interpreter::run(RunRequest& req) {
   ctx.nestedRun = req.nested;
   if (ctx.vars.global().empty()) vars::putGlobal(ctx, u"_LINE_NUM", u"0");
 
-  // Full runs wake the desktop before loading; the wake is undone on every way out, a failed load too.
-  std::optional<desktop::DesktopWake> wake;
-  if (full) wake.emplace(*os.windows);
+  // The host prepares a full run before loading (the desktop wake) and undoes it on every way out.
+  struct FullRunScope {
+    HostEvents* host;
+    ~FullRunScope() {
+      if (host) host->fullRunLeft();
+    }
+  } fullScope{full ? rt_.host : nullptr};
+  if (fullScope.host) fullScope.host->fullRunEntered();
 
   Run run(ctx, req);
   switch (req.source) {

@@ -19,6 +19,10 @@ class HostEvents {
   virtual void pauseCheck(uview logFileName) = 0;
   virtual void topLevelRunStarted() = 0;
   virtual void fullRunFinished() = 0;
+  // A full run begins, before its script is loaded; fullRunLeft follows on every way out of it (a
+  // script that cannot be loaded too). Runs may nest (Macro>): the calls pair up innermost first.
+  virtual void fullRunEntered() {}
+  virtual void fullRunLeft() {}
   // Ticks of the idle timer since user-interface activity was last seen in the program's queue
   // (counter 0: input; 1: input or painting). A host without the timer counts as always idle.
   virtual uint32_t idleTicks(int counter) { return UINT32_MAX; }

@@ -13,10 +13,17 @@ wine_env_start() {
   fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
   _xvfb_pid=$!
-  for _ in $(seq 1 100); do
+  # A loaded machine may take several seconds to start the server; without a display Wine would fall
+  # back to a driver with no screen at all (1024x768, no input), and every desktop test would fail.
+  for _ in $(seq 1 600); do
     [ -s "$fdfile" ] && break
     sleep 0.1
   done
+  if [ ! -s "$fdfile" ]; then
+    echo "wine-env: the virtual display did not start" >&2
+    rm -f "$fdfile"
+    return 1
+  fi
   export DISPLAY=":$(head -n1 "$fdfile")"
   rm -f "$fdfile"
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

@@ -20,13 +20,15 @@
 //   listview, tree, toolbar, menu, accessible: common controls, a menu bar and an accessible tree
 //                            (tests/tools/target_controls.cpp)
 // When all items are read, a line "origin WINDOW X Y W H" gives the screen position and size of each
-// visible top-level window's client area, then the line "ready" is logged. The program ends when every top-level window
+// visible top-level window's client area, a line "control TEXT HANDLE" the handle (decimal) of each
+// control, then the line "ready" is logged. The program ends when every top-level window
 // it opened visibly is closed, or when its life ends.
 //
 // Log: one message per line, fields separated by blanks:
 //   NAME WINDOW WPARAM LPARAM [details]
 // WINDOW is the title or text the window was created with (blanks replaced by "_"); WPARAM and LPARAM in
-// hexadecimal. Details: keys "vk=XX scan=XX ext=0|1 repeat=N up=0|1"; characters "char=XXXX";
+// hexadecimal. Details: keys "vk=XX scan=XX ext=0|1 repeat=N up=0|1 mods=S|C|A|-" (the modifiers the
+// receiving thread's keyboard state holds down when the key arrives); characters "char=XXXX";
 // mouse "x=N y=N buttons=L|R|M|-" (client coordinates, buttons held); others none.
 #include <windows.h>
 
@@ -140,8 +142,13 @@ void logMessage(HWND h, UINT m, WPARAM w, LPARAM l) {
   wchar_t details[128] = L"";
   if (m >= WM_KEYDOWN && m <= WM_SYSKEYUP && m != WM_CHAR && m != WM_DEADCHAR && m != WM_SYSCHAR &&
       m != WM_SYSDEADCHAR) {
-    swprintf(details, 128, L" vk=%02X scan=%02X ext=%d repeat=%d up=%d", unsigned(w), unsigned((l >> 16) & 0xFF),
-             int((l >> 24) & 1), int(l & 0xFFFF), int((l >> 31) & 1));
+    std::wstring mods;
+    if (GetKeyState(VK_SHIFT) & 0x8000) mods += L'S';
+    if (GetKeyState(VK_CONTROL) & 0x8000) mods += L'C';
+    if (GetKeyState(VK_MENU) & 0x8000) mods += L'A';
+    if (mods.empty()) mods = L"-";
+    swprintf(details, 128, L" vk=%02X scan=%02X ext=%d repeat=%d up=%d mods=%ls", unsigned(w), unsigned((l >> 16) & 0xFF),
+             int((l >> 24) & 1), int(l & 0xFFFF), int((l >> 31) & 1), mods.c_str());
   } else if (m == WM_CHAR || m == WM_SYSCHAR || m == WM_DEADCHAR || m == WM_UNICHAR) {
     swprintf(details, 128, L" char=%04X", unsigned(w));
   } else if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) {
@@ -308,6 +315,8 @@ int wmain(int argc, wchar_t** argv) {
     GetClientRect(t, &c);
     logLine(L"origin %ls %d %d %d %d", tag(t).c_str(), int(o.x), int(o.y), int(c.right), int(c.bottom));
   }
+  for (const auto& [h, original] : gOriginal)
+    logLine(L"control %ls %llu", tag(h).c_str(), (unsigned long long)reinterpret_cast<uintptr_t>(h));
   logLine(L"ready");
   SetTimer(nullptr, 0, life, nullptr);
   MSG msg;

@@ -1,4 +1,5 @@
 // Mouse and screen commands against a fake desktop: the input they send, the pixels they read.
+#include "host/host_events.h"
 #include "platform/registry.h"
 #include "tests/unit/script_harness.h"
 
@@ -227,8 +228,20 @@ TEST(Screen, ResolutionAndNoDesktop) {
 namespace cx::test {
 namespace {
 
+struct QuietForm : host::MainForm {
+  void setup(const host::MainFormSetup&) override {}
+  void hide() override {}
+  void hideOnActivate() override {}
+  void startTrayAnimation() override {}
+  uint32_t idleTicks(int) override { return 0; }
+  void shutdown() override {}
+};
+
 TEST(DesktopWake, ScreenSaverIsKeptOffForTheRunAndRestoredAfterIt) {
   ScriptHarness h;
+  QuietForm form;
+  host::HostController host(h.rt, form);
+  h.rt.host = &host;
   h.fp.windows.windows = {{3, 0, u"", u"WindowsScreenSaverClass", true, Rect{}}};
   h.fp.windows.cursor = platform::Point{100, 100};
   h.fp.windows.screenSaver = true;
@@ -245,6 +258,13 @@ TEST(DesktopWake, ScreenSaverIsKeptOffForTheRunAndRestoredAfterIt) {
   h.interpreter.run(req);
   EXPECT_EQ(h.fp.windows.actions.back(), u"screensaver 1");
   EXPECT_EQ(h.fp.windows.screenSaver, true);
+  // A Macro> inside the run does not switch it back on before the outer run ends.
+  h.fp.windows.actions.clear();
+  h.fp.files.writeAll(u"C:\\work\\inner.scp", "Let>b=2\r\n");
+  h.fp.pump.onTick = nullptr;
+  h.run("Macro>C:\\work\\inner.scp\nLet>c=3\n");
+  EXPECT_EQ(h.fp.windows.actions.back(), u"screensaver 1");
+  EXPECT_EQ(std::count(h.fp.windows.actions.begin(), h.fp.windows.actions.end(), u"screensaver 1"), 1);
 }
 
 }  // namespace

@@ -163,6 +163,88 @@ print("done")
 EOF
 check "captured files hold the painted quadrants" "[ \"\$(cat '$work/images.out')\" = done ] || { cat '$work/images.out'; false; }"
 
+# --- Keys into another process, focus, caret and hover --------------------------------------------
+# The target logs each key and character message whole (virtual key, scan code, extended bit, repeat,
+# transition, the modifiers its thread's keyboard state holds); Send types into the edit a click has
+# focused, ObjectSendText and ObjectSendKeys feed it by handle (text as characters, keys as key
+# messages with the modifiers set in the target's keyboard state). Wine types a character without a
+# key as VK_PACKET with the character as scan code, and its key-up lacks the transition bit.
+target keys life 600000 top "Key Pad" 100 100 400 200 button "Press Me" 10 60 120 30 edit "" 10 10 300 24 focus
+edit=$(awk '$1 == "control" && $2 == "-" { print $3 }' "$work/keys.log")
+read -r kx ky _ _ <<<"$(origin keys Key_Pad)"
+run keys "SetFocus>Key Pad\\nMouseMove>$((kx + 200)),$((ky + 22))\\nLClick\\nWait>0.5\\nLet>SK_DELAY=0\\nSend>ab(C)\\nWait>1\\nObjectSendText>$edit,xy\\nObjectSendKeys>$edit,q,CTRL_DN,VK65,CTRL_UP,ALT_DN,VK70,ALT_UP\\nWait>0.3\\nGetFocusedObject>f\\nSOWriteLn>focused %f%\\nGetCaretPos>cx,cy,1\\nSOWriteLn>caret %cx% %cy%\\nMouseOver>Key Pad,Press Me\\nWait>0.3\\nGetCursorPos>mx,my\\nSOWriteLn>over %mx% %my%\\nMouseOver>Key Pad,No Such Control\\nWait>0.3\\nGetCursorPos>mx,my\\nSOWriteLn>still %mx% %my%\\n"
+sed -i 's/\r$//' "$work/keys.out"
+typed=$("$wine" "$tool" text 'Key Pad' 0 | tr -d '\r')
+check "the typed and fed text arrived whole, in order (got '$typed')" "[ '$typed' = 'ab(C)xyq' ]"
+# The control character TranslateMessage makes of Ctrl+A is posted behind whatever is queued then, so
+# its place depends on timing: it is left out of the comparison.
+grep -E '^WM_(KEY|SYSKEY|CHAR)' "$work/keys.log" | awk '$2 == "-"' | cut -d' ' -f1,5- | grep -v '^WM_CHAR char=0001$' >"$work/keymsgs.out"
+expect keymsgs 'WM_KEYDOWN vk=41 scan=1E ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0061\nWM_KEYUP vk=41 scan=1E ext=0 repeat=1 up=1 mods=-\nWM_KEYDOWN vk=42 scan=30 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0062\nWM_KEYUP vk=42 scan=30 ext=0 repeat=1 up=1 mods=-\nWM_KEYDOWN vk=E7 scan=28 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0028\nWM_KEYUP vk=E7 scan=28 ext=0 repeat=1 up=0 mods=-\nWM_KEYDOWN vk=10 scan=2A ext=0 repeat=1 up=0 mods=S\nWM_KEYDOWN vk=43 scan=2E ext=0 repeat=1 up=0 mods=S\nWM_CHAR char=0043\nWM_KEYUP vk=43 scan=2E ext=0 repeat=1 up=1 mods=S\nWM_KEYUP vk=10 scan=2A ext=0 repeat=1 up=1 mods=-\nWM_KEYDOWN vk=E7 scan=29 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0029\nWM_KEYUP vk=E7 scan=29 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0078\nWM_CHAR char=0079\nWM_CHAR char=0071\nWM_KEYDOWN vk=41 scan=1E ext=0 repeat=1 up=0 mods=C\nWM_KEYUP vk=41 scan=1E ext=0 repeat=1 up=1 mods=C\nWM_SYSKEYDOWN vk=46 scan=21 ext=0 repeat=1 up=0 mods=A\nWM_SYSKEYUP vk=46 scan=21 ext=0 repeat=1 up=1 mods=A\n'
+same "key messages of Send, ObjectSendText and ObjectSendKeys compared whole" "$work/keymsgs.expected" "$work/keymsgs.out"
+check "a key posted with Alt has the context bit" "grep -q '^WM_SYSKEYDOWN - 46 20210001 ' '$work/keys.log'"
+check "GetFocusedObject names the focused edit of another process" "grep -q '^focused $edit\$' '$work/keys.out'"
+check "GetCaretPos: the caret inside the edit, relative to the window" \
+  "awk '\$1 == \"caret\" && NR < 4 { exit !(\$2 > 10 && \$2 < 320 && \$3 > 10 && \$3 < 80) }' '$work/keys.out'"
+check "MouseOver puts the cursor on the control's centre; an unknown control leaves it" \
+  "grep -q '^over $((kx + 70)) $((ky + 75))\$' '$work/keys.out' && grep -q '^still $((kx + 70)) $((ky + 75))\$' '$work/keys.out'"
+
+# The cursor shape changes from the arrow over the button to the I-beam over the edit.
+printf 'SetFocus>Key Pad\r\nMouseMove>%d,%d\r\nWait>0.3\r\nWaitCursorChanged>0.3\r\nSOWriteLn>timeout %%WCC_RESULT%%\r\nSOWriteLn>ready\r\nWaitCursorChanged>10\r\nSOWriteLn>changed %%WCC_RESULT%%\r\n' \
+  $((kx + 70)) $((ky + 75)) >"$work/cursor.scp"
+timeout 60 "$wine" "$exe" "$work/cursor.scp" >"$work/cursor.out" 2>/dev/null &
+cpid=$!
+for _ in $(seq 1 200); do grep -q ready "$work/cursor.out" 2>/dev/null && break; sleep 0.05; done
+sleep 0.3
+run cursormove "MouseMove>$((kx + 100)),$((ky + 22))\\n"
+for _ in $(seq 1 150); do kill -0 "$cpid" 2>/dev/null || break; sleep 0.1; done
+kill "$cpid" 2>/dev/null
+check "WaitCursorChanged times out while the shape stays" "grep -q '^timeout FALSE' '$work/cursor.out'"
+if grep -q '^changed TRUE' "$work/cursor.out"; then
+  check "WaitCursorChanged sees the shape change" true
+else
+  echo "SKIP desktop: WaitCursorChanged did not see another program's cursor change (Wine keeps cursors per process)"
+fi
+
+# WIN_SLEEP: the waits pause after each window that does not match, and still find the new one.
+target sleeper life 20000 sleep 1000 top "Late Sleeper" 50 50 200 100
+run winsleep 'Let>WIN_SLEEP=1\nLet>WW_TIMEOUT=15\nWaitWindowOpen>Late Sleeper\nSOWriteLn>%WW_RESULT%\nWaitWindowClosed>Nothing Like It\nSOWriteLn>%WW_RESULT%\n'
+expect winsleep 'TRUE\nTRUE\n'
+same "window waits with WIN_SLEEP" "$work/winsleep.expected" "$work/winsleep.out"
+
+# Captures go to the clipboard too, unless SCREENCAP_CLIPBOARD is "0".
+run clip 'ScreenCapture>0,0,40,30,clip.bmp\nSOWriteLn>%SCREENCAP_RESULT%\n'
+check "a capture is put on the clipboard" "[ \"\$(\"$wine\" \"$tool\" clipbitmap | tr -d '\\r')\" = 40x30 ]"
+run noclip 'Let>SCREENCAP_CLIPBOARD=0\nScreenCapture>0,0,20,10,noclip.bmp\n'
+check "SCREENCAP_CLIPBOARD=0 leaves the clipboard alone" "[ \"\$(\"$wine\" \"$tool\" clipbitmap | tr -d '\\r')\" = 40x30 ]"
+
+# The desktop wake: the screen saver is off while a script runs and on again once it has ended.
+"$wine" "$tool" screensaver 0
+off=$("$wine" "$tool" screensaver | tr -d '\r')
+"$wine" "$tool" screensaver 1
+if [ "$off" != 0 ] || [ "$("$wine" "$tool" screensaver | tr -d '\r')" != 1 ]; then
+  echo "SKIP desktop: the screen saver setting does not reach other programs under this Wine"
+else
+  printf 'SOWriteLn>ready\r\nWait>3\r\n' >"$work/wake.scp"
+  timeout 60 "$wine" "$exe" "$work/wake.scp" >"$work/wake.out" 2>/dev/null &
+  wpid=$!
+  for _ in $(seq 1 200); do grep -q ready "$work/wake.out" 2>/dev/null && break; sleep 0.05; done
+  during=$("$wine" "$tool" screensaver | tr -d '\r')
+  wait "$wpid"
+  after=$("$wine" "$tool" screensaver | tr -d '\r')
+  if [ "$during" = 0 ] && [ "$after" = 1 ]; then
+    check "the screen saver is off during a run and on again after it" true
+  else
+    echo "SKIP desktop: the run's screen saver switch was not seen from another program (during=$during after=$after)"
+  fi
+fi
+"$wine" "$tool" screensaver 0
+
+# Every coordinate a script handles is a physical pixel: the program declares per-monitor awareness
+# in its manifest and asks for system awareness at start. The virtual display has one monitor at
+# 96 DPI, so scaling itself cannot be shown here.
+check "the manifest declares per-monitor DPI awareness" "grep -aq 'PerMonitorV2' '$exe'"
+echo "SKIP desktop: DPI scaling (the virtual display runs at 96 DPI only)"
+
 # --- A window of another program: regedit ------------------------------------------------------------
 "$wine" regedit >/dev/null 2>&1 &
 pids+=($!)

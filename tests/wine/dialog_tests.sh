@@ -174,5 +174,34 @@ check "property round trips of every kind" \
 retry tool click 'Form, renamed' Done
 check "a button with a modal result ends the modal Show" "finished && has r=1"
 
+# A dialog with OnTaskBar has no owner and a task-bar button of its own; showing it hides the program's.
+task='Dialog>T1\r\nobject T1: TForm\r\n  Caption = '"'"'Task Form'"'"'\r\n  OnTaskBar = True\r\nend\r\nEndDialog>T1\r\n'
+start taskbar "${task}"'Show>T1\r\nSOWriteLn>ready\r\nWait>20\r\n'
+check "OnTaskBar: an application window without owner" "tool info 'Task Form' | grep -Eq 'visible=1 .*owner=0+ appwindow=1'"
+check "OnTaskBar: the program's own window is hidden" "tool info 'Shift+Esc To Stop' | grep -q 'visible=0'"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+start notask 'Dialog>T2\r\nobject T2: TForm\r\n  Caption = '"'"'Owned Form'"'"'\r\nend\r\nEndDialog>T2\r\nShow>T2\r\nSOWriteLn>ready\r\nWait>20\r\n'
+check "without OnTaskBar the dialog is owned by the program's window" \
+  "tool info 'Owned Form' | grep -Eq 'owner=0*[1-9a-fA-F][0-9a-fA-F]* appwindow=0' && tool info 'Shift+Esc To Stop' | grep -q 'visible=1'"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+
+# The HTML viewer shows the document's text; the property reads back what was written.
+html='Dialog>H1\r\nobject H1: TForm\r\n  Caption = '"'"'Html Form'"'"'\r\n  object V1: tCXHTMLViewer\r\n    Left = 8\r\n    Top = 8\r\n'\
+'    Width = 200\r\n    Height = 100\r\n  end\r\nend\r\nEndDialog>H1\r\n'
+start htmlview "${html}"'SetDialogProperty>H1,V1,HTML,<h1>Title</h1><p>a &amp; <b>b</b></p><ul><li>x</li></ul>\r\n'\
+'GetDialogProperty>H1,V1,HTML,h\r\nSOWriteLn>h=%h%\r\nShow>H1\r\nSOWriteLn>ready\r\nWait>20\r\n'
+check "the HTML property reads back as written" "has 'h=<h1>Title</h1><p>a &amp; <b>b</b></p><ul><li>x</li></ul>'"
+check "the viewer shows the rendered text" "[ \"\$(tool text 'Html Form' 0)\" = \"\$(printf 'Title\n\na & b\n\n\xe2\x80\xa2 x')\" ]"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+
+# The folder browser of a button, cancelled: the file name becomes empty.
+browse='Dialog>B1\r\nobject B1: TForm\r\n  Caption = '"'"'Browse Form'"'"'\r\n  object Btn: tCXButton\r\n    Caption = '"'"'Pick'"'"'\r\n'\
+'    BrowseStyle = fbFolder\r\n    Filename = '"'"'C:\\windows'"'"'\r\n  end\r\nend\r\nEndDialog>B1\r\n'
+start browsecancel "${browse}"'SOWriteLn>ready\r\nSetDialogProperty>B1,Btn,DoBrowse,True\r\nGetDialogProperty>B1,Btn,Filename,f\r\n'\
+'GetDialogProperty>B1,Btn,DoBrowse,d\r\nSOWriteLn>f=[%f%] d=%d%\r\n'
+retry tool wait 'Browse for Folder' 100
+retry tool click 'Browse for Folder' Cancel
+check "a cancelled folder browse leaves an empty file name" "finished && has 'f=[] d=False'"
+
 echo "dialog tests: $pass passed, $fail failed"
 [ "$fail" = 0 ]

@@ -152,11 +152,27 @@ int wmain(int argc, wchar_t** argv) {
     GetWindowRect(h, &r);
     wchar_t cls[64] = {};
     GetClassNameW(h, cls, 64);
-    std::printf("%p visible=%d %ld,%ld-%ld,%ld class=%ls\n", (void*)h, IsWindowVisible(h), r.left, r.top, r.right, r.bottom, cls);
+    std::printf("%p visible=%d %ld,%ld-%ld,%ld class=%ls owner=%p appwindow=%d\n", (void*)h, IsWindowVisible(h), r.left, r.top,
+                r.right, r.bottom, cls, (void*)GetWindow(h, GW_OWNER), (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0);
     for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
       GetClassNameW(c, cls, 64);
       std::printf("  child %ls\n", cls);
     }
+    return 0;
+  }
+  if (argc >= 2 && wcscmp(argv[1], L"clipbitmap") == 0) {  // the size of the bitmap on the clipboard
+    if (!IsClipboardFormatAvailable(CF_BITMAP) || !OpenClipboard(nullptr)) return std::printf("none\n"), 0;
+    BITMAP bm = {};
+    GetObjectW(GetClipboardData(CF_BITMAP), sizeof(bm), &bm);
+    CloseClipboard();
+    std::printf("%ldx%ld\n", bm.bmWidth, bm.bmHeight);
+    return 0;
+  }
+  if (argc >= 2 && wcscmp(argv[1], L"screensaver") == 0) {  // sets (0|1) or prints whether it is on
+    if (argc >= 3) return SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, _wtoi(argv[2]), nullptr, 0) ? 0 : 1;
+    BOOL on = FALSE;
+    SystemParametersInfoW(SPI_GETSCREENSAVEACTIVE, 0, &on, 0);
+    std::printf("%d\n", on ? 1 : 0);
     return 0;
   }
   if (argc >= 3 && wcscmp(argv[1], L"count") == 0) {
@@ -195,6 +211,7 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   std::fprintf(stderr, "usage: testtool keys stop|pause | close TITLE | wait TITLE MS | click|check TITLE BUTTON |"
-               " settext TITLE N TEXT | text TITLE N | select TITLE N ITEM | count TITLE\n");
+               " settext TITLE N TEXT | text TITLE N | select TITLE N ITEM | count TITLE | info TITLE | clipbitmap |"
+               " screensaver [0|1]\n");
   return 2;
 }
