@@ -120,6 +120,12 @@ int attachInstance(RunContext& ctx, BrowserRun& run, const std::string& targetId
   inst.completed = completed;
   // Load events tell when a document is complete.
   if (!command(ctx, run, "Page.enable", json::object(), inst.sessionId)) return -1;
+  // A page caught while it navigates still shows its previous document (often the empty first one):
+  // it counts as loading until its top frame stops.
+  auto info = command(ctx, run, "Target.getTargetInfo", {{"targetId", targetId}});
+  auto href = evaluate(ctx, run, inst.sessionId, "location.href");
+  if (info && href && href->is_string() && (*info)["targetInfo"].value("url", "") != href->get<std::string>())
+    inst.loading = true;
   run.instances.push_back(inst);
   return int(run.instances.size()) - 1;
 }
@@ -140,9 +146,10 @@ std::vector<std::pair<std::string, std::string>> pageTargets(RunContext& ctx, Br
   return pages;
 }
 
+// As a user's action: the page may open windows and start downloads as it would on a click.
 std::optional<json> evaluate(RunContext& ctx, BrowserRun& run, const std::string& session, const std::string& expression,
                              uint64_t deadline) {
-  auto r = command(ctx, run, "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}}, session, deadline);
+  auto r = command(ctx, run, "Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}, {"userGesture", true}}, session, deadline);
   if (!r || r->contains("exceptionDetails") || !r->contains("result")) return std::nullopt;
   const json& value = (*r)["result"];
   return value.contains("value") ? value["value"] : json();

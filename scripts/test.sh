@@ -34,6 +34,7 @@ step "PostgreSQL through ODBC (native)" tests/data/postgres_odbc_test.sh native
 step "xlsx with openpyxl (native)" tests/data/xlsx_openpyxl_test.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
 step "internet transfers (native, local servers)" /usr/bin/python3 tests/net/run_net_tests.py native
+step "browser automation (native, chromium and a local server)" /usr/bin/python3 tests/browser/run_browser_tests.py native
 
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh

@@ -136,12 +136,14 @@ IEFormFill>ie,,f1,note,"one, two",,r6
 IEFormFill>ie,,f1,one,Green,,r7
 IEFormFill>ie,,f1,one,Purple,,r8
 IEFormFill>ie,,f1,many,#INDEX#:ALL,,r9
+IESetTimeout>1,t
 IEFormFill>ie,,f1,nosuch,x,,r10
 IEFormFill>ie,,f2,pw,x,,r11
 SOWriteLn>fill %r1% %r2% %r3% %r4% %r5% %r6% %r7% %r8% %r9% %r10% %r11%
 IEClickTag>ie,,f1,input,CHECKBOX,agree:yes,c1
 IEClickTag>ie,,f1,input,RADIO,size:L,c2
 IEClickTag>ie,,f2,input,RADIO,size:L,c3
+IESetTimeout>30,t
 SOWriteLn>click %c1% %c2% %c3%
 IEFormFill>ie,,f1,watched,zz,onchange,w
 IEExtractTag>ie,,title,0,0,title
@@ -153,6 +155,7 @@ SOWriteLn>submit %s% %c% %got%
 IENavigate>ie,{h.url('/form.html')},r
 IEFormFill>ie,,ACTION:{action},user,bob,submit,s2
 IEWaitDocumentComplete>ie,c
+IESetTimeout>1,t
 IEFormSubmit>ie,,nosuch,s3
 SOWriteLn>by action %s2% %c% %s3%
 IESetTimeout>0,t
@@ -178,13 +181,13 @@ def extracting_elements_tables_and_text(h):
     out = h.run(f"""
 IECreate>ie
 IENavigate>ie,{h.url('/table.html')},r
-IEExtractTag>ie,,p,1,0,a
-IEExtractTag>ie,,p,9,0,a2
-IEExtractTagByAttrib>ie,,p,class,para,0,b
-IEExtractTagByAttrib>ie,,p,CLASS,para,1,b2
-IEExtractTagByName>ie,,input,cb,0,c
-IEExtractTagByName>ie,,a,l2,1,c2
-SOWriteLn>[%a%] [%a2%] [%b%] [%b2%] [%c%] [%c2%]
+IEExtractTag>ie,,p,1,0,e1
+IEExtractTag>ie,,p,9,0,e2
+IEExtractTagByAttrib>ie,,p,class,para,0,e3
+IEExtractTagByAttrib>ie,,p,CLASS,para,1,e4
+IEExtractTagByName>ie,,input,cb,0,e5
+IEExtractTagByName>ie,,a,l2,1,e6
+SOWriteLn>[%e1%] [%e2%] [%e3%] [%e4%] [%e5%] [%e6%]
 IEExtractTable>ie,,1,{h.path(plain)},0,t1
 IEExtractTable>ie,,1,{h.path(flat)},1,t2
 IEExtractTableByName>ie,,prices,{h.path(named)},1,t3
@@ -230,10 +233,15 @@ IEExtractTag>ie,deep,input,0,0,v
 SOWriteLn>fill in frame %f% %v%
 IEGetTagPos>ie,inner,button,ID,ib,x,y
 IEGetTagPos>ie,,iframe,INDEX,0,x2,y2
-SOWriteLn>pos %x% %y% %x2% %y2%
+Let>dx={{%x%-%x2%}}
+Let>dy={{%y%-%y2%}}
+SOWriteLn>pos %dx% %dy%
+SOWriteLn>%x2% %y2%
 """)
-    expect(out, ["[inner text] [deep cell] 1 -1", "click in frame 1 1", "fill in frame 1 deep value",
-                 "pos 120 80 100 50"])
+    expect(out[:4], ["[inner text] [deep cell] 1 -1", "click in frame 1 1", "fill in frame 1 deep value", "pos 20 30"])
+    # The page's client area on the screen, then the frame's offset in it.
+    x2, y2 = (int(v) for v in out[4].split())
+    expect(x2 >= 100 and y2 >= 50, True, out[4])
 
 
 @case
@@ -300,8 +308,9 @@ SOWriteLn>not downloaded %w2%
 def slow_page_and_time_outs(h):
     out = h.run(f"""
 IECreate>ie
+IENavigate>ie,{h.url('/form.html')},r
 IESetTimeout>1,s
-IENavigate>ie,{h.url('/slow.html?s=4')},r
+IENavigate>ie,{h.url('/slow.html?s=6')},r
 IEWaitDocumentComplete>ie,c1
 IEWaitTimeout>ie,1,0,t1
 SOWriteLn>slow %r% %c1% %t1%
@@ -331,6 +340,7 @@ def attached_browser_stays_running(h):
         port = open(port_file).read().split("\n")[0]
         out = h.run("""
 IEGetFromURL>table.html,ie
+IEWait>ie
 IEExtractTag>ie,,p,0,0,t
 IECreate>ie2
 SOWriteLn>%ie% %t% %ie2%
