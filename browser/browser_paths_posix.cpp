@@ -29,7 +29,9 @@ std::vector<ustr> defaultBrowserCandidates(platform::Environment& env) {
   return found;
 }
 
-std::vector<std::string> systemBrowserArguments() {
+bool hostSystemBrowser(uview) { return false; }
+
+std::vector<std::string> systemBrowserArguments(bool) {
   std::vector<std::string> args = {"--password-store=basic"};
   // The browser refuses to start its sandbox as root (containers, CI machines); only then is it
   // started without one.
@@ -43,6 +45,6 @@ bool headlessByDefault(platform::Environment& env) {
   return !(display && !display->empty()) && !(wayland && !wayland->empty());
 }
 
-std::string browserSidePath(uview scriptPath) { return platform::absoluteNativePath(scriptPath); }
+std::string browserSidePath(uview scriptPath, bool) { return platform::absoluteNativePath(scriptPath); }
 
 }  // namespace cx::browser

@@ -55,7 +55,7 @@ void cxIEWaitFileDownload(RunContext& ctx, const ustr& params) {
 
 void applyDownloadSetting(RunContext& ctx, BrowserRun& run) {
   json params = {{"behavior", run.downloadsOn ? "allow" : "default"}, {"eventsEnabled", true}};
-  if (run.downloadsOn) params["downloadPath"] = browserSidePath(run.downloadFolder);
+  if (run.downloadsOn) params["downloadPath"] = browserSidePath(run.downloadFolder, run.hostBrowser);
   command(ctx, run, "Browser.setDownloadBehavior", params);
 }
 

@@ -133,8 +133,10 @@ bool startBrowser(RunContext& ctx, BrowserRun& run) {
     return false;
   }
   const std::u16string profileText = profile.u16string();
-  const ustr line = browserCommandLine(exe, browserSidePath(ustr(profileText.begin(), profileText.end())),
-                                       headlessSetting(ctx), systemBrowserArguments());
+  run.hostBrowser = hostSystemBrowser(exe);
+  const ustr line =
+      browserCommandLine(exe, browserSidePath(ustr(profileText.begin(), profileText.end()), run.hostBrowser),
+                         headlessSetting(ctx), systemBrowserArguments(run.hostBrowser));
   const platform::StartOutcome started = ctx.os().processes->start(line, platform::ssNormal, platform::StartWait::None);
   if (!started.started) {
     std::error_code ec;
@@ -194,6 +196,8 @@ bool attachBrowser(RunContext& ctx, BrowserRun& run, int port) {
     run.lasterror = "No browser endpoint at the DevTools port";
     return false;
   }
+  // Under a compatibility layer the browser on the port is taken for one of the host system.
+  run.hostBrowser = hostSystemBrowser(u"/");
   return connectTo(ctx, run, port, ws.substr(at));
 }
 

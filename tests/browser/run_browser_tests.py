@@ -4,7 +4,6 @@ and what the server received. Usage: run_browser_tests.py native|win64 [case ...
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -13,6 +12,7 @@ import traceback
 
 from pages import Pages
 
+CHROMIUM = "/usr/lib/chromium/chromium"
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ALL = []
 
@@ -28,21 +28,12 @@ def expect(actual, expected, what=""):
 
 
 def profiles():
-    return set(glob.glob(os.path.join(tempfile.gettempdir(), "corvex-browser-*")))
-
-
-def browser_pids(profile_dirs):
-    """Processes of browsers that use one of the given profiles."""
-    pids = []
-    for d in glob.glob("/proc/[0-9]*/cmdline"):
-        try:
-            with open(d, "rb") as f:
-                cmd = f.read().decode("utf-8", "replace")
-        except OSError:
-            continue
-        if any("--user-data-dir=" + p in cmd for p in profile_dirs):
-            pids.append(int(d.split("/")[2]))
-    return pids
+    """Profile folders of started browsers: the system's temporary folder, or Wine's."""
+    found = set(glob.glob(os.path.join(tempfile.gettempdir(), "corvex-browser-*")))
+    prefix = os.environ.get("WINEPREFIX")
+    if prefix:
+        found |= set(glob.glob(os.path.join(prefix, "drive_c/users/*/AppData/Local/Temp/corvex-browser-*")))
+    return found
 
 
 class Harness:
@@ -62,6 +53,9 @@ class Harness:
         self.n += 1
         scp = os.path.join(self.work, f"case{self.n}.scp")
         prelude = "Let>BROWSER_HEADLESS=1\nLet>IGNOREERRORS=1\n"
+        if self.mode != "native":
+            # The Windows build under Wine starts the host's chromium: its program, not the wrapper script.
+            prelude += f"Let>BROWSER_EXE={CHROMIUM}\n"
         with open(scp, "w", newline="\r\n", encoding="utf-8-sig") as f:
             f.write(prelude + script.strip() + "\n")
         if self.mode == "native":
