@@ -49,7 +49,8 @@ class Harness:
     def url(self, page):
         return self.web.base + page
 
-    def run(self, script, args=(), timeout=120):
+    def script(self, script, args=()):
+        """Writes the script with the common settings; gives its path and the command that runs it."""
         self.n += 1
         scp = os.path.join(self.work, f"case{self.n}.scp")
         prelude = "Let>BROWSER_HEADLESS=1\nLet>IGNOREERRORS=1\n"
@@ -63,6 +64,10 @@ class Harness:
         else:
             cmd = [os.environ.get("WINE64", "/usr/lib/wine/wine64"), os.path.join(ROOT, "build/win64/corvex.exe"),
                    self.path(scp), *args]
+        return scp, cmd
+
+    def run(self, script, args=(), timeout=120):
+        scp, cmd = self.script(script, args)
         before = profiles()
         r = subprocess.run(cmd, cwd=self.work, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
         out = r.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
@@ -349,6 +354,55 @@ SOWriteLn>%ie% %t% %ie2%
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+
+STOP_WAITS = [
+    ("document complete",
+     "IESetTimeout>1,s\nIENavigate>ie,{slow},r\nIESetTimeout>120,s\nSOWriteLn>ready\nIEWaitDocumentComplete>ie,c"),
+    ("text", "SOWriteLn>ready\nIEWaitForText>ie,,never there,0,120,w"),
+    ("new window", "SOWriteLn>ready\nIEWaitNew>nw"),
+    ("file download", "SOWriteLn>ready\nIEWaitFileDownload>never.csv,d"),
+]
+
+
+@case
+def stop_key_ends_every_wait(h):
+    """The stop key (pressed by a second program; only the Windows build has one) ends each wait long
+    before its time-out, the script does not go on, and the browser ends with the run."""
+    if h.mode == "native":
+        print("     (skipped natively: the native build has no stop key)")
+        return
+    tool = os.path.join(ROOT, "build/win64/corvex_testtool.exe")
+    wine = os.environ.get("WINE64", "/usr/lib/wine/wine64")
+    for name, waits in STOP_WAITS:
+        body = "IESetTimeout>120,s\nIECreate>ie\n" + waits.format(slow=h.url("/slow.html?s=60")) + "\nSOWriteLn>after\n"
+        scp, cmd = h.script(body)
+        before = profiles()
+        out_path = scp + ".out"
+        with open(out_path, "wb") as out:
+            proc = subprocess.Popen(cmd, cwd=h.work, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(600):
+                if b"ready" in open(out_path, "rb").read():
+                    break
+                time.sleep(0.1)
+            # Pressed again while the run goes on: a press can land before the wait has begun. The
+            # waits' own limit is 120 s, far beyond the 40 s given here.
+            for _ in range(8):
+                time.sleep(0.5)
+                subprocess.run([wine, tool, "keys", "stop"], stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                try:
+                    proc.wait(timeout=5)
+                    break
+                except subprocess.TimeoutExpired:
+                    pass
+            proc.wait(timeout=1)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        expect(b"after" in open(out_path, "rb").read(), False, f"the line after the {name} wait ran")
+        expect(sorted(profiles() - before), [], f"profiles left behind after the {name} wait")
 
 
 def main():
