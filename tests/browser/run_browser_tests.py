@@ -201,9 +201,13 @@ IEWaitForText>ie,,</p><p>Three,1,0,w1
 IEWaitForText>ie,,never there,0,1,w2
 IEWaitForText>ie,,Second,0,-1,w3
 SOWriteLn>wait %w1% %w2% %w3%
+IEClickTag>ie,,,a,INDEX,0,k
+IEWaitDocumentComplete>ie,c
+SOWriteLn>index click %k% %c%
 """)
     expect(out, ['[Two] [] [One] [<p class="para">One</p>] [v:CHECKED] [<a href="/post?x=2" id="l2">Second</a>]',
-                 "tables 0 0 0 1 1", "contains 1 -1 0", "wait 1 0 0"])
+                 "tables 0 0 0 1 1", "contains 1 -1 0", "wait 1 0 0", "index click 1 1"])
+    expect(h.web.take(), ["GET x=1"], "the first link was followed")
     with open(plain, "rb") as f:
         expect(f.read(), b'"Item","Note"\r\n"Pen","says ""hi"""\r\n"Two\r\nlines","x,y"\r\n', "plain table")
     with open(flat, "rb") as f:
