@@ -58,7 +58,7 @@ bool headlessByDefault(platform::Environment&) { return false; }
 std::string browserSidePath(uview scriptPath, bool hostBrowser) {
   if (!hostBrowser) return toUtf8(scriptPath);
   using ToUnix = char*(CDECL*)(LPCWSTR);
-  auto toUnix = reinterpret_cast<ToUnix>(wineEntry("kernel32.dll", "wine_get_unix_file_name"));
+  auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(wineEntry("kernel32.dll", "wine_get_unix_file_name")));
   if (!toUnix) return toUtf8(scriptPath);
   const std::wstring dos(scriptPath.begin(), scriptPath.end());
   char* unixPath = toUnix(dos.c_str());
