@@ -11,8 +11,7 @@ namespace cx::browser {
 std::vector<std::string> pagesByAddress(RunContext& ctx, BrowserRun& run, uview piece);
 // A session on the first such page; empty when no browser is connected or no page matches.
 std::string pageSession(RunContext& ctx, BrowserRun& run, uview piece);
-// Waits until that page has finished loading (the stop key, Exit and the run's time-out end it);
-// returns at once when no page matches.
+// Waits until that page has finished loading (the stop key, Exit and the run's time-out end it).
 void waitForAddress(RunContext& ctx, BrowserRun& run, uview piece);
 
 }  // namespace cx::browser

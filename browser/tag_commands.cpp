@@ -44,11 +44,11 @@ std::string pageSession(RunContext& ctx, BrowserRun& run, uview piece) {
 void waitForAddress(RunContext& ctx, BrowserRun& run, uview piece) {
   const uint64_t deadline = deadlineAfter(ctx, run.globTimeout);
   for (;;) {
-    // No such page: nothing to wait for.
     const std::string session = pageSession(ctx, run, piece);
-    if (session.empty()) return;
-    auto state = evaluate(ctx, run, session, "document.readyState", deadline);
-    if (state && *state == "complete") return;
+    if (!session.empty()) {
+      auto state = evaluate(ctx, run, session, "document.readyState", deadline);
+      if (state && *state == "complete") return;
+    }
     if (!keepWaiting(ctx, deadline)) return;
     run.client.pump(10);
   }
