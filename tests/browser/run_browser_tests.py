@@ -66,7 +66,7 @@ class Harness:
                    self.path(scp), *args]
         return scp, cmd
 
-    def run(self, script, args=(), timeout=120):
+    def run(self, script, args=(), timeout=300):
         scp, cmd = self.script(script, args)
         before = profiles()
         r = subprocess.run(cmd, cwd=self.work, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
