@@ -106,7 +106,8 @@ bool CdpClient::pump(int waitMs) {
   if (!connected()) return false;
   bool waited = false;
   char buf[65536];
-  for (;;) {
+  // A steady stream (progress events) must not keep the caller from its own deadline and stop checks.
+  for (int reads = 0; reads < 4096; ++reads) {
     size_t got = 0;
     struct curl_ws_frame* meta = nullptr;  // not const in every libcurl version
     const CURLcode rc = curl_ws_recv(easy(curl_), buf, sizeof buf, &got, &meta);
@@ -141,6 +142,7 @@ bool CdpClient::pump(int waitMs) {
       dispatch(std::move(text));
     }
   }
+  return true;
 }
 
 std::optional<json> CdpClient::take(int64_t id) {
