@@ -1,5 +1,6 @@
 #include "host/handler_tables.h"
 
+#include "browser/browser_handlers.h"
 #include "data/data_handlers.h"
 #include "net/net_handlers.h"
 #include "desktop/desktop_handlers.h"
@@ -87,6 +88,10 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(data::csvHandlers());
   registry.add(data::databaseHandlers());
   registry.add(data::workbookHandlers());
+  registry.add(browser::instanceHandlers());
+  registry.add(browser::pageHandlers());
+  registry.add(browser::tagHandlers());
+  registry.add(browser::downloadHandlers());
 }
 
 }  // namespace cx::host

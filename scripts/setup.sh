@@ -14,6 +14,7 @@ PACKAGES=(
   python3-openpyxl python3-xlwt postgresql odbc-postgresql
   python3-pil
   python3-opencv
+  chromium
 )
 
 missing=()

@@ -34,6 +34,7 @@ step "PostgreSQL through ODBC (native)" tests/data/postgres_odbc_test.sh native
 step "xlsx with openpyxl (native)" tests/data/xlsx_openpyxl_test.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
 step "internet transfers (native, local servers)" /usr/bin/python3 tests/net/run_net_tests.py native
+step "browser automation (native, chromium and a local server)" /usr/bin/python3 tests/browser/run_browser_tests.py native
 
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh
@@ -44,6 +45,7 @@ step "script tests (win64 under Wine)" tests/run_script_tests.sh win64
 step "container tests (win64 under Wine)" tests/run_compile_tests.sh win64
 step "stop and pause keys (win64 under Wine)" tests/wine/stop_key_tests.sh
 step "internet transfers (win64 under Wine, local servers)" /usr/bin/python3 tests/net/run_net_tests.py win64
+step "browser automation (win64 under Wine, the host's chromium)" /usr/bin/python3 tests/browser/run_browser_tests.py win64
 step "PostgreSQL through ODBC (win64 under Wine)" tests/data/postgres_odbc_test.sh win64
 step "xlsx with openpyxl (win64 under Wine)" tests/data/xlsx_openpyxl_test.sh win64
 step "message, input and custom dialogs (win64 under Wine)" tests/wine/dialog_tests.sh

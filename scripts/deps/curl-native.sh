@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# libcurl for the native build: Debian's own package is built without WebSockets, which the browser
+# commands need (the DevTools protocol). Same Debian source as the Windows builds, shared, on OpenSSL,
+# with WebSockets on; installed under $CORVEX_DEPS/native and found by CMake before the system's.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
+VERSION=7.88.1-10+deb12u15
+prefix="$CORVEX_DEPS/native"
+stamp="$prefix/.curl-$VERSION"
+[ -f "$stamp" ] && exit 0
+echo "deps: building libcurl $VERSION natively (WebSockets on)"
+ensure_deb_src
+work=$(mktemp -d)
+(cd "$work" && { apt-get source -qq --download-only "curl=$VERSION" >/dev/null 2>&1 ||
+  { apt-get update -qq && apt-get source -qq --download-only "curl=$VERSION" >/dev/null; }; })
+(cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null)
+src="$work/src"
+cmake -S "$src" -B "$src/build-n" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF \
+  -DBUILD_TESTING=OFF -DCURL_USE_OPENSSL=ON -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBSSH=OFF \
+  -DCURL_ZLIB=ON -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
+  -DCURL_USE_LIBPSL=OFF -DCURL_USE_GSSAPI=OFF -DCURL_DISABLE_LDAP=ON -DCURL_DISABLE_LDAPS=ON \
+  -DCURL_CA_BUNDLE=/etc/ssl/certs/ca-certificates.crt -DCURL_CA_PATH=/etc/ssl/certs \
+  -DENABLE_WEBSOCKETS=ON >/dev/null
+cmake --build "$src/build-n" -j "$(nproc)" >/dev/null
+cmake --install "$src/build-n" >/dev/null
+rm -rf "$work"
+touch "$stamp"
