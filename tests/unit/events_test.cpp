@@ -1,6 +1,5 @@
 // Polled events and attached handlers, with the real polling thread.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,8 +19,11 @@ namespace {
 struct EventFiles {
   std::string dir;
   EventFiles() {
-    char tmpl[] = "/tmp/cx_events_XXXXXX";
-    dir = mkdtemp(tmpl);
+    static int made = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir = (std::filesystem::temp_directory_path() / ("cx_events_" + std::to_string(stamp) + "_" + std::to_string(++made)))
+              .string();
+    std::filesystem::create_directories(dir);
   }
   ~EventFiles() { std::filesystem::remove_all(dir); }
   std::string missing() const { return dir + "/missing.txt"; }
