@@ -34,7 +34,14 @@ std::span<const interp::HandlerEntry> keyFeedHandlers();
 namespace cx::ext {
 std::span<const interp::HandlerEntry> consoleHandlers();
 std::span<const interp::HandlerEntry> timerHandlers();
+std::span<const interp::HandlerEntry> trayHandlers();
+std::span<const interp::HandlerEntry> dllHandlers();
+std::span<const interp::HandlerEntry> pythonHandlers();
+std::span<const interp::HandlerEntry> miscHandlers();
 }  // namespace cx::ext
+namespace cx::events {
+std::span<const interp::HandlerEntry> eventHandlers();
+}  // namespace cx::events
 
 namespace cx::host {
 
@@ -82,6 +89,11 @@ void registerAllHandlers(interp::HandlerRegistry& registry) {
   registry.add(desktop::keyFeedHandlers());
   registry.add(ext::consoleHandlers());
   registry.add(ext::timerHandlers());
+  registry.add(ext::trayHandlers());
+  registry.add(ext::dllHandlers());
+  registry.add(ext::pythonHandlers());
+  registry.add(ext::miscHandlers());
+  registry.add(events::eventHandlers());
   registry.add(data::formatHandlers());
   registry.add(data::cryptoHandlers());
   registry.add(data::zipHandlers());

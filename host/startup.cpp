@@ -9,6 +9,9 @@
 #include "host/option_block.h"
 #include "host/script_cipher.h"
 #include "host/switches.h"
+#include "ext/dll_calls.h"
+#include "ext/dll_imports.h"
+#include "ext/vbscript.h"
 #include "interp/run.h"
 
 namespace cx::host {
@@ -42,6 +45,8 @@ int startProgram(platform::Platform& os, MainForm& form) {
   rt.handlers = &registry;
   interp::Interpreter interpreter(rt);
   rt.runner = &interpreter;
+  rt.extensions = &ext::importedCommands();
+  rt.vbscript = ext::vbscriptHost();
 
   ExeMod exe(*os.files, rt.exePath);
   if (auto block = exe.extractBlock(kBlockCommandLine)) rt.rawEmbeddedOptions = decodeOptionBlock(*block);
@@ -53,7 +58,10 @@ int startProgram(platform::Platform& os, MainForm& form) {
   setup.hotKeys = !hasSwitch(cl, u"-NOSTOPKEY", u"/NOSTOPKEY") && !hasSwitch(opts, u"-NOSTOPKEY", u"/NOSTOPKEY");
   setup.trayHint = hasSwitch(opts, u"-NOSTOPKEY", u"/NOSTOPKEY") ? u"Tarvane" : u"Shift+Esc To Stop";
   setup.exeFolder = extractFileDir(rt.exePath);
-  setup.onStop = [&rt] { rt.requestStop(); };
+  setup.onStop = [&rt] {
+    rt.requestStop();
+    ext::callTerminateFunctions();
+  };
   setup.onPause = [&rt] { rt.pauseFlag = !rt.pauseFlag; };
   setup.onIdleTick = [&os] { os.dialogs->askTimeoutTick(); };
   form.setup(setup);

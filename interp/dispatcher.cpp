@@ -85,10 +85,18 @@ void Run::dispatch(LineInfo& li) {
   switch (li.kind) {
     case LineKind::Nothing: break;
     case LineKind::NeedsFour:
-      if (li.commas < 3) missingParameters(ctx);
+      if (li.commas < 3) {
+        missingParameters(ctx);
+      } else {
+        ExecProcByName(ctx, li.refined.is(u"ONE") ? "cxOnEvent" : "cxAddDialogHandler", params);
+      }
       break;
     case LineKind::NeedsThree:
-      if (li.commas < 2) missingParameters(ctx);
+      if (li.commas < 2) {
+        missingParameters(ctx);
+      } else {
+        ExecProcByName(ctx, "cxAddTrayHandler", params);
+      }
       break;
     case LineKind::ReturnLabel:
       if (!nest.empty()) nest.back().returnLabel = vars::resolveParam(ctx, params);

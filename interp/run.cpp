@@ -38,7 +38,10 @@ ustr Interpreter::run(RunRequest& req) {
   const bool full = !req.nested;
   auto& os = rt_.os;
 
-  ctx.stopRequest = false;
+  // A nested run (an event handler) shares the stop request of the run it serves: an Exit in a handler
+  // ends that run too, so only a full run starts with it clear.
+  if (full) ctx.stopRequest = false;
+  const bool outerNested = ctx.nestedRun;
   ctx.nestedRun = req.nested;
   if (ctx.vars.global().empty()) vars::putGlobal(ctx, u"_LINE_NUM", u"0");
 
@@ -59,6 +62,9 @@ ustr Interpreter::run(RunRequest& req) {
       break;
     case RunRequest::Source::Text:
       run.lines = splitLines(req.text);
+      break;
+    case RunRequest::Source::Lines:
+      run.lines = std::move(req.lineList);
       break;
     case RunRequest::Source::File: {
       auto bytes = os.files->readAll(req.path);
@@ -97,6 +103,7 @@ ustr Interpreter::run(RunRequest& req) {
   const ustr what = req.source == RunRequest::Source::StoredScript ? u" : " + rt_.exePath
                     : req.source == RunRequest::Source::File       ? u" : " + req.path
                                                                     : ustr();
+  if (full && rt_.extensions) rt_.extensions->runStarted(ctx);
   if (logRun) writeLogLine(ctx, u"Started Macro" + what);
   if (req.topLevel && rt_.host) rt_.host->topLevelRunStarted();
 
@@ -105,7 +112,9 @@ ustr Interpreter::run(RunRequest& req) {
   if (!req.startSub.empty()) run.gosub(req.startSub, false);
   run.cycle();
   ctx.currentRun = outer;
+  if (!full) ctx.nestedRun = outerNested;
 
+  if (full && rt_.extensions) rt_.extensions->runEnded(ctx);
   // Resources of the run (dialogs still open, ...) go with it.
   if (full) ctx.resources.clear();
   if (full && rt_.host) rt_.host->fullRunFinished();
@@ -207,6 +216,7 @@ bool Run::runLine(size_t index, LineState& st) {
   }
   if (ctx.stopRequest) return true;
 
+  if (rt.extensions) rt.extensions->offerLine(ctx, line);
   dispatch(li);
   return false;
 }

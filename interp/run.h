@@ -15,11 +15,12 @@
 namespace cx::interp {
 
 struct RunRequest {
-  enum class Source { StoredScript, Text, File };
+  enum class Source { StoredScript, Text, File, Lines };
   Source source = Source::Text;
   std::string storedBytes;  // the deciphered stored script (StoredScript)
   ustr text;                // Text
   ustr path;                // File
+  std::vector<ustr> lineList;  // Lines: a line list taken as it is (event handlers run their run's lines)
   ustr params;              // parameter text, turned into variables at the start of a full run
   RunContext* context = nullptr;  // the caller's context for a nested run; a full run makes its own
   bool nested = false;

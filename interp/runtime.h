@@ -34,6 +34,18 @@ class HostEvents {
 class ScriptRunner;
 struct RunRequest;
 class VBScriptHost;
+class RunContext;
+
+// Commands added from outside the command table (the DLLs of the imports folder): loaded when a full
+// run starts, offered every line before its own command, released when the run ends.
+class LineExtensions {
+ public:
+  virtual ~LineExtensions() = default;
+  virtual void runStarted(RunContext& ctx) = 0;
+  virtual void runEnded(RunContext& ctx) = 0;
+  // The line without its comments.
+  virtual void offerLine(RunContext& ctx, uview line) = 0;
+};
 
 class Runtime {
  public:
@@ -44,6 +56,7 @@ class Runtime {
   ScriptRunner* runner = nullptr;
   HostEvents* host = nullptr;
   VBScriptHost* vbscript = nullptr;  // interp/script_blocks.h
+  LineExtensions* extensions = nullptr;
 
   // Process stop flag: set by the stop key, an Abort answer or closing the main window; cleared when a
   // full run starts. Every wait and every loop tests it.

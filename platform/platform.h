@@ -171,6 +171,7 @@ class Clipboard;
 class Processes;
 class NetStatus;
 class Keyboard;
+class DesktopExtras;
 
 struct Platform {
   Console* console = nullptr;
@@ -191,6 +192,7 @@ struct Platform {
   Processes* processes = nullptr;      // platform/processes.h
   NetStatus* netStatus = nullptr;      // platform/net_status.h
   Keyboard* keyboard = nullptr;        // platform/keyboard.h
+  DesktopExtras* extras = nullptr;     // platform/desktop_extras.h
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.

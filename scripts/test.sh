@@ -51,6 +51,7 @@ step "xlsx with openpyxl (win64 under Wine)" tests/data/xlsx_openpyxl_test.sh wi
 step "message, input and custom dialogs (win64 under Wine)" tests/wine/dialog_tests.sh
 step "windows, mouse and screen (win64 under Wine)" tests/wine/desktop_tests.sh
 step "controls, image search (win64 under Wine)" tests/wine/controls_tests.sh
+step "events, VBScript and DLL calls (win64 under Wine)" tests/wine/events_ext_tests.sh
 wine_env_stop
 trap - EXIT
 

@@ -16,6 +16,7 @@
 #include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
+#include "platform/desktop_extras.h"
 #include "platform/keyboard.h"
 #include "platform/platform.h"
 #include "platform/net_status.h"
@@ -303,7 +304,7 @@ Platform& systemPlatform() {
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
                     &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
-                    &systemNetStatus(), &systemKeyboard()};
+                    &systemNetStatus(), &systemKeyboard(), &systemDesktopExtras()};
   return p;
 }
 
