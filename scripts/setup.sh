@@ -13,6 +13,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libzip-dev libsqlite3-dev unixodbc-dev tcl
   python3-openpyxl python3-xlwt postgresql odbc-postgresql
   python3-pil
+  clang libclang-rt-dev
 )
 
 missing=()
