@@ -43,7 +43,7 @@ class Session {
     rt.exePath = fp.process.exe;
     interp::RunRequest req;
     req.source = interp::RunRequest::Source::Text;
-    req.text = u"Let>FUZZ=1";
+    req.text = u"";  // a run that only sets up its system variables
     interpreter.run(req);
     ctx = interpreter.lastContext();
   }

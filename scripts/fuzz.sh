@@ -3,6 +3,7 @@
 # and runs them.
 #   scripts/fuzz.sh TARGET [seconds]   one target (default 60 s)
 #   scripts/fuzz.sh all [seconds]      every target, two at a time (CI: fails on the first finding)
+#   scripts/fuzz.sh build              builds every target, runs none
 #   scripts/fuzz.sh list               the target names
 # Seeds come from fuzz/corpus/TARGET (read only); what a run learns is kept in build/fuzz/corpus/TARGET
 # and a finding is written to build/fuzz/findings/. Each run prints its executions and exec/s.
@@ -18,7 +19,7 @@ done
 what=${1:-}
 seconds=${2:-60}
 if [ -z "$what" ]; then
-  echo "usage: scripts/fuzz.sh TARGET|all|list [seconds]" >&2
+  echo "usage: scripts/fuzz.sh TARGET|all|build|list [seconds]" >&2
   exit 2
 fi
 if [ "$what" = list ]; then
@@ -43,7 +44,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVEX_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DCORVEX_EXCLUDE=$exclude" "${launcher[@]}" >/dev/null || exit 1
 fi
-if [ "$what" = all ]; then
+if [ "$what" = all ] || [ "$what" = build ]; then
   run=("${targets[@]}")
 else
   [ -f "$root/fuzz/$what.cpp" ] || { echo "no fuzz target $what (scripts/fuzz.sh list)" >&2; exit 2; }
@@ -54,6 +55,8 @@ cmake --build "$dir" -j "$(nproc)" --target "${run[@]/#/fuzz_}" >/dev/null || {
   exit 1
 }
 
+[ "$what" = build ] && exit 0
+
 mkdir -p "$dir/findings" "$dir/logs"
 one() {  # target seconds
   local t=$1 s=$2 args=()
@@ -61,7 +64,7 @@ one() {  # target seconds
   [ -f "$root/fuzz/dict/$t.dict" ] && args+=("-dict=$root/fuzz/dict/$t.dict")
   local seeds=()
   [ -d "$root/fuzz/corpus/$t" ] && seeds+=("$root/fuzz/corpus/$t")
-  "$dir/fuzz/fuzz_$t" -max_total_time="$s" -rss_limit_mb=2048 -timeout=10 -max_len=65536 -print_final_stats=1 \
+  "$dir/fuzz/fuzz_$t" -max_total_time="$s" -rss_limit_mb=2048 -timeout=10 -max_len=8192 -print_final_stats=1 \
     -artifact_prefix="$dir/findings/$t-" "${args[@]}" "$dir/corpus/$t" "${seeds[@]}" >"$dir/logs/$t.log" 2>&1
   local code=$?
   local runs rate

@@ -1,6 +1,7 @@
 // The script checker on faulty scripts: each kind of fault once, with its message and its line.
 #include <gtest/gtest.h>
 
+#include "host/check_mode.h"
 #include "interp/script_check.h"
 #include "script_harness.h"
 
@@ -72,4 +73,16 @@ TEST(ScriptCheck, AMissingScriptIsAFinding) {
   const auto f = interp::checkScript(ctx, u"absent.scp");
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(toUtf8(f[0].message), "Error Attempting to open : absent.scp");
+}
+
+TEST(ScriptCheck, TheCheckModeListsAndCountsItsFindings) {
+  test::ScriptHarness h;
+  h.fp.files.writeAll(u"C:\\work\\good.scp", "Let>a=1\n");
+  h.fp.files.writeAll(u"C:\\work\\bad.scp", "If>1=1\nNoSuchThing\n");
+  EXPECT_EQ(host::checkMode(h.rt, u"good.scp"), 0);
+  EXPECT_EQ(h.fp.console.out, u"good.scp: no problems found\r\n");
+  h.fp.console.out.clear();
+  EXPECT_EQ(host::checkMode(h.rt, u"bad.scp"), 1);
+  EXPECT_EQ(toUtf8(h.fp.console.out),
+            "bad.scp:1: If without EndIf\r\nbad.scp:2: Unknown command: NoSuchThing\r\nbad.scp: 2 problems found\r\n");
 }
