@@ -25,10 +25,25 @@ struct ZipReader {
     if (st.size > (zip_uint64_t(1) << 31)) return false;
     zip_file_t* f = zip_fopen(z, name.c_str(), 0);
     if (!f) return false;
-    out.resize(size_t(st.size));
-    const zip_int64_t n = zip_fread(f, out.data(), out.size());
+    // The size in the archive's directory is only a claim (a 1 KB file can claim 2 GB): the part grows
+    // with the bytes that really arrive, and more or fewer than claimed is a damaged part.
+    out.clear();
+    char chunk[65536];
+    bool ok = true;
+    for (;;) {
+      const zip_int64_t n = zip_fread(f, chunk, sizeof chunk);
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      if (out.size() + size_t(n) > st.size) {
+        ok = false;
+        break;
+      }
+      out.append(chunk, size_t(n));
+    }
     zip_fclose(f);
-    return n == zip_int64_t(out.size());
+    return ok && out.size() == st.size;
   }
 };
 

@@ -1,6 +1,7 @@
 #include "host/startup.h"
 
 #include "host/ExeMod.h"
+#include "host/check_mode.h"
 #include "host/compile_mode.h"
 #include "core/paths.h"
 #include "host/handler_tables.h"
@@ -13,6 +14,7 @@
 #include "ext/dll_imports.h"
 #include "ext/vbscript.h"
 #include "interp/run.h"
+#include "platform/unattended_dialogs.h"
 
 namespace cx::host {
 
@@ -21,7 +23,8 @@ namespace cx::host {
 static ustr parameterTextFromArgs(const std::vector<ustr>& args, size_t from) {
   static const char16_t* const kSwitches[] = {u"/HIDE",      u"-HIDE",          u"-NOSYSTRAY",   u"/NOSYSTRAY",
                                               u"-NOSTOPKEY", u"/NOSTOPKEY",     u"-PAUSE_OPTIONS",
-                                              u"-KEEPLOGOPEN", u"/KEEPLOGOPEN"};
+                                              u"-KEEPLOGOPEN", u"/KEEPLOGOPEN", u"-UNATTENDED",
+                                              u"/UNATTENDED"};
   ustr text;
   for (size_t i = from; i < args.size(); ++i) {
     bool isSwitch = false;
@@ -65,6 +68,16 @@ int startProgram(platform::Platform& os, MainForm& form) {
   setup.onPause = [&rt] { rt.pauseFlag = !rt.pauseFlag; };
   setup.onIdleTick = [&os] { os.dialogs->askTimeoutTick(); };
   form.setup(setup);
+  // A run nobody watches never shows a box: every box of the run goes to the standard streams.
+  const bool unattended =
+      hasSwitch(cl, u"-UNATTENDED", u"/UNATTENDED") || hasSwitch(opts, u"-UNATTENDED", u"/UNATTENDED");
+  platform::UnattendedDialogs unattendedBoxes(*os.dialogs, platform::standardStreams());
+  struct RestoreBoxes {
+    platform::Platform& os;
+    platform::Dialogs* own;
+    ~RestoreBoxes() { os.dialogs = own; }
+  } restoreBoxes{os, os.dialogs};
+  if (unattended) os.dialogs = &unattendedBoxes;
   os.dialogs->setCancelCheck([&rt] { return rt.stopFlag; });
   struct CancelCheckOff {
     platform::Dialogs* d;
@@ -97,6 +110,13 @@ int startProgram(platform::Platform& os, MainForm& form) {
   }
 
   const ustr first = rt.arguments.size() > 1 ? trim(rt.arguments[1]) : ustr();
+  if (first == u"-CHECK") {
+    if (rt.arguments.size() < 3) {
+      os.dialogs->messageDlg(u"Usage: -CHECK script.scp", platform::mkError, platform::mbOK);
+      return 1;
+    }
+    return checkMode(rt, rt.arguments[2]);
+  }
   if (contains(first, u"-COMPILE")) {
     compileScript(os, compileOptionsFromArgs(rt.arguments, rt.commandLine, rt.exePath));
     return 0;

@@ -1,5 +1,6 @@
 // The dispatcher: special codes handled by the interpreter itself, then table codes by their handler.
 // What a line is is decided once (classifyLine) and kept with the line.
+#include "interp/availability.h"
 #include "interp/command_table.h"
 #include "interp/errors.h"
 #include "interp/line_anatomy.h"
@@ -12,6 +13,23 @@ namespace cx::interp {
 namespace {
 
 void missingParameters(RunContext& ctx) { performError(ctx, u"Missing parameters in function call."); }
+
+// A command this build has no code for says so: a line that silently did nothing would be a failure
+// reported as success.
+void notAvailable(RunContext& ctx, uview keyword) {
+  performError(ctx, trim(keyword) + u" is not available in this version");
+}
+
+bool registered(const Runtime& rt, std::string_view handler) { return rt.handlers && rt.handlers->find(handler); }
+
+// Runs a handler that the interpreter names itself (dialog blocks), or reports that it is missing.
+void callNamed(RunContext& ctx, std::string_view handler, uview keyword, uview params) {
+  if (registered(ctx.rt, handler)) {
+    ExecProcByName(ctx, handler, params);
+  } else {
+    notAvailable(ctx, keyword);
+  }
+}
 
 bool startsWithWord(uview line, uview word) { return startsWithNoCaseAscii(skipLeadingBlanks(line), word); }
 
@@ -74,6 +92,18 @@ void classifyLine(LineInfo& li) {
   }
 }
 
+bool commandAvailable(const Runtime& rt, const LineInfo& li) {
+  switch (li.kind) {
+    case LineKind::Handler: return li.command && registered(rt, li.command->handler);
+    case LineKind::NeedsFour: return registered(rt, li.refined.is(u"ONE") ? "cxOnEvent" : "cxAddDialogHandler");
+    case LineKind::NeedsThree: return registered(rt, "cxAddTrayHandler");
+    case LineKind::VBScriptBlock: return rt.vbscript != nullptr;
+    case LineKind::DefineDialog: return registered(rt, "cxDefineDialog");
+    case LineKind::ResetDialog: return registered(rt, "ResetDialogAction");
+    default: return true;
+  }
+}
+
 void Run::dispatch(LineInfo& li) {
   const uview params = li.params();
 
@@ -87,6 +117,8 @@ void Run::dispatch(LineInfo& li) {
     case LineKind::NeedsFour:
       if (li.commas < 3) {
         missingParameters(ctx);
+      } else if (!commandAvailable(ctx.rt, li)) {
+        notAvailable(ctx, li.keyword());
       } else {
         ExecProcByName(ctx, li.refined.is(u"ONE") ? "cxOnEvent" : "cxAddDialogHandler", params);
       }
@@ -94,6 +126,8 @@ void Run::dispatch(LineInfo& li) {
     case LineKind::NeedsThree:
       if (li.commas < 2) {
         missingParameters(ctx);
+      } else if (!commandAvailable(ctx.rt, li)) {
+        notAvailable(ctx, li.keyword());
       } else {
         ExecProcByName(ctx, "cxAddTrayHandler", params);
       }
@@ -121,18 +155,25 @@ void Run::dispatch(LineInfo& li) {
       }
       break;
     case LineKind::VBScriptBlock:
-      vbscriptBlock();
+      if (!commandAvailable(ctx.rt, li)) notAvailable(ctx, li.keyword());
+      vbscriptBlock();  // without a host the block is passed over all the same
       break;
     case LineKind::VBScriptCall:
       vbscriptCall(li.refined, params);
       break;
     case LineKind::DefineDialog:
-      ExecProcByName(ctx, "cxDefineDialog", params);
+      callNamed(ctx, "cxDefineDialog", li.keyword(), params);
       break;
     case LineKind::ResetDialog:
-      ExecProcByName(ctx, "ResetDialogAction", params);
+      callNamed(ctx, "ResetDialogAction", li.keyword(), params);
       break;
-    case LineKind::Handler: callHandler(li); break;
+    case LineKind::Handler:
+      if (li.command) {
+        callHandler(li);
+      } else {
+        notAvailable(ctx, li.keyword());
+      }
+      break;
   }
 }
 
@@ -146,7 +187,11 @@ void Run::callHandler(LineInfo& li) {
     li.handler = ctx.rt.handlers ? ctx.rt.handlers->find(info.handler) : nullptr;
     li.handlerLooked = true;
   }
-  if (li.handler) ExecHandler(ctx, li.handler, li.params());
+  if (li.handler) {
+    ExecHandler(ctx, li.handler, li.params());
+  } else {
+    notAvailable(ctx, li.keyword());
+  }
 }
 
 }  // namespace cx::interp

@@ -2,6 +2,7 @@
 
 #include "interp/log.h"
 #include "interp/run_context.h"
+#include "platform/unattended_dialogs.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
 
@@ -34,6 +35,12 @@ void performError(RunContext& ctx, uview message) {
     ustr text = u"Error in : " + ctx.scriptName + u"\r\nLine: " + line + suffix + u" - " + ustr(message);
     int answer = messageDlg(ctx, text, platform::mkInformation, platform::mbOK | platform::mbAbort);
     if (answer == platform::mrAbort) ctx.rt.requestStop();
+    // Nobody can answer OK to an unattended run (its boxes go to standard error): the error ends it,
+    // and the exit code says that it failed.
+    if (dynamic_cast<const platform::UnattendedDialogs*>(ctx.os().dialogs)) {
+      if (ctx.rt.exitCode == 0) ctx.rt.exitCode = platform::kUnattendedErrorExitCode;
+      ctx.rt.requestStop();
+    }
   }
   vars::putVariable(ctx, u"LAST_ERROR", message);
   vars::putVariable(ctx, u"LAST_ERROR_LINE", line);

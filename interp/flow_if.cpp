@@ -29,8 +29,9 @@ Code positiveCode(uview keyword) {
   return c;
 }
 
-// A line that opens a nested block when met while skipping: an If test or an If without a label.
-bool opensNestedIf(Run& run, RunContext& ctx, uview s) {
+}  // namespace
+
+bool opensIfBlock(RunContext& ctx, uview s) {
   if (beginsWith(s, u"IF>")) {
     uview params = splitLine(s).params;
     return vars::EvaluateCondition(ctx, params, false).label.empty();
@@ -45,8 +46,6 @@ bool opensNestedIf(Run& run, RunContext& ctx, uview s) {
   }
   return params.find(u',') == uview::npos || (params.size() >= 2 && params.substr(params.size() - 2) == u",,");
 }
-
-}  // namespace
 
 void Run::runIf(Code code, uview keyword, uview params) {
   bool negated = false;
@@ -128,7 +127,7 @@ void Run::skipToElseOrEndIf() {
   int depth = 0;
   for (size_t i = nextLine(pos); i < lines.size(); i = nextLine(i + 1)) {
     uview s = skipLeadingBlanks(lines[i]);
-    if (opensNestedIf(*this, ctx, s)) {
+    if (opensIfBlock(ctx, s)) {
       ++depth;
     } else if (beginsWith(s, u"ELSE") || beginsWith(s, u"ENDIF")) {
       if (depth == 0) {
@@ -149,7 +148,7 @@ void Run::elseReached() {
   int depth = 0;
   for (size_t i = nextLine(pos); i < lines.size(); i = nextLine(i + 1)) {
     uview s = skipLeadingBlanks(lines[i]);
-    if (opensNestedIf(*this, ctx, s)) {
+    if (opensIfBlock(ctx, s)) {
       ++depth;
     } else if (beginsWith(s, u"ENDIF")) {
       if (depth == 0) {

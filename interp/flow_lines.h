@@ -15,4 +15,21 @@ inline uview labelText(uview s) { return declaredName(s, 6); }
 
 inline bool beginsWith(uview s, uview word) { return startsWithNoCaseAscii(s, word); }
 
+class RunContext;
+// A line (after leading blanks) that opens an If block, counted when a skip looks for its Else or
+// EndIf: an If test or an If without a label.
+bool opensIfBlock(RunContext& ctx, uview s);
+
+// The Repeat name of an Until: the text before the last operator (in the order , = > < <> >= <=)
+// that the condition holds; the whole text when it holds none or is a braced expression.
+inline uview repeatName(uview params) {
+  if (!params.empty() && params[0] == u'{' && params.find(u'}') == params.size() - 1) return params;
+  uview name = params;
+  for (uview o : {uview(u","), uview(u"="), uview(u">"), uview(u"<"), uview(u"<>"), uview(u">="), uview(u"<=")}) {
+    size_t at = params.find(o);
+    if (at != uview::npos) name = params.substr(0, at);
+  }
+  return name;
+}
+
 }  // namespace cx::interp

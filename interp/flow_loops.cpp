@@ -25,18 +25,6 @@ size_t lineAbove(const std::vector<ustr>& lines, size_t i) {
   return j;
 }
 
-// The Repeat name of an Until: the text before the last operator (in the order , = > < <> >= <=)
-// that the condition holds; the whole text when it holds none or is a braced expression.
-uview repeatName(uview params) {
-  if (!params.empty() && params[0] == u'{' && params.find(u'}') == params.size() - 1) return params;
-  uview name = params;
-  for (uview o : {uview(u","), uview(u"="), uview(u">"), uview(u"<"), uview(u"<>"), uview(u">="), uview(u"<=")}) {
-    size_t at = params.find(o);
-    if (at != uview::npos) name = params.substr(0, at);
-  }
-  return name;
-}
-
 }  // namespace
 
 void Run::whileLine(uview params) {

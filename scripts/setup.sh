@@ -15,6 +15,7 @@ PACKAGES=(
   python3-pil
   python3-opencv
   chromium
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -35,6 +35,10 @@ step "xlsx with openpyxl (native)" tests/data/xlsx_openpyxl_test.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
 step "internet transfers (native, local servers)" /usr/bin/python3 tests/net/run_net_tests.py native
 step "browser automation (native, chromium and a local server)" /usr/bin/python3 tests/browser/run_browser_tests.py native
+step "command reference is current" bash scripts/check_reference.sh
+# Every fuzz target for a bounded time, two at a time; a finding fails the step.
+step "fuzz targets build (native, clang with sanitizers)" bash scripts/fuzz.sh build
+step "fuzz targets (native, ${CORVEX_FUZZ_SECONDS:-40} s each)" bash scripts/fuzz.sh all "${CORVEX_FUZZ_SECONDS:-40}"
 
 # shellcheck source=wine-env.sh
 source scripts/wine-env.sh

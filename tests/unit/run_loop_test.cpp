@@ -69,17 +69,22 @@ TEST(Dispatcher, MissingParametersReportsTheMinimum) {
   EXPECT_EQ(h.fp.console.out, u"next");
 }
 
-TEST(Dispatcher, AHandlerThatDoesNotExistPassesTheCheckAndDoesNothing) {
+TEST(Dispatcher, AHandlerThatDoesNotExistPassesTheCheckAndSaysSo) {
   ScriptHarness h;
   h.run("CRX>a,b,c\nGHL>");
-  EXPECT_TRUE(h.messages().empty());
+  ASSERT_EQ(h.messages().size(), 2u);
+  EXPECT_EQ(errorText(h.messages()[0]), u"CRX is not available in this version");
+  EXPECT_EQ(errorText(h.messages()[1]), u"GHL is not available in this version");
 }
 
 TEST(Dispatcher, SpecialCodesCheckTheirOwnCommaCounts) {
   ScriptHarness h;
   h.run("OnEvent>a,b\nAddTrayHandler>a\nLabelToVar>a\nAddDialogHandler>a,b,c,d");
-  ASSERT_EQ(h.messages().size(), 3u);
-  for (const auto& m : h.messages()) EXPECT_NE(m.find(u"Missing parameters in function call."), ustr::npos);
+  const auto m = h.messages();
+  ASSERT_EQ(m.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(errorText(m[i]), u"Missing parameters in function call.");
+  // Enough parameters: the events subsystem is what this version lacks.
+  EXPECT_EQ(errorText(m[3]), u"AddDialogHandler is not available in this version");
 }
 
 TEST(Dispatcher, AbortAnswerStopsTheScript) {

@@ -28,7 +28,9 @@ TEST(ScriptBlocks, VBScriptAndDialogLinesAreNotRunAsScriptLines) {
       "EndDialog>Dlg1\n"
       "SOWrite>c";
   EXPECT_EQ(h.run(script), u"abc");
-  EXPECT_TRUE(h.messages().empty());
+  // Without a VBScript host the block's code is not defined, and the line says so.
+  ASSERT_EQ(h.messages().size(), 1u);
+  EXPECT_EQ(errorText(h.messages()[0]), u"VBSTART is not available in this version");
   EXPECT_EQ(h.rt.exitCode, 0);
 }
 
