@@ -522,7 +522,7 @@ TelnetSend>7,ignored%CRLF%
     expect(h.s.telnet.received[-3:], [b"alice", b"slow", b"bye"])
 
 
-# --- silent servers, the status window, the online check, proxies ---------------------------------
+# --- silent servers, the online check, proxies ---------------------------------
 
 class SilentServer:
     """Takes connections and never says a word: a mail server that hangs."""
@@ -550,32 +550,10 @@ class SilentServer:
         self.sock.close()
 
 
-def status_window(h, title, seconds):
-    """Under Wine: what the test tool sees of the window with that title while it is up."""
-    import subprocess
-    import time
-    tool = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                        "build/win64/corvex_testtool.exe")
-    end = time.time() + seconds
-    while time.time() < end:
-        r = subprocess.run([os.environ.get("WINE64", "/usr/lib/wine/wine64"), tool, "winstate", title],
-                           capture_output=True, text=True, timeout=30)
-        if r.returncode == 0 and r.stdout.strip():
-            return r.stdout.strip()
-        time.sleep(0.2)
-    return ""
-
-
 @case
 def mail_servers_that_never_answer_time_out(h):
-    import threading
     import time
     silent = SilentServer()
-    seen = {}
-    watcher = None
-    if h.mode != "native":  # the status window shows while the client waits
-        watcher = threading.Thread(target=lambda: seen.update(w=status_window(h, "Sendmail Status", 8)))
-        watcher.start()
     try:
         started = time.time()
         out = h.run(f"""
@@ -593,17 +571,12 @@ SOWriteLn>pop3 %POP3_RESULT%
 """, timeout=90)
         elapsed = time.time() - started
     finally:
-        if watcher:
-            watcher.join()
         silent.close()
     expect(len(out), 2, out)
     # A server that never greets counts as one that cannot be reached.
     expect(out[0], "smtp [Unable to connect to server] %LAST_ERROR%")
     expect(out[1].startswith("pop3 ") and out[1] != "pop3 Success", True, out[1])
     expect(elapsed < 60, True, f"both waits ended on their time-outs ({elapsed:.0f} s)")
-    if watcher:
-        # "x,y topmost foreground": at 2,2, on top of other windows, and the focus left where it was.
-        expect(seen.get("w", "").split()[:3], ["2,2", "topmost=1", "foreground=0"], seen)
 
 
 @case

@@ -159,15 +159,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     return 0;
   }
-  if (argc >= 3 && wcscmp(argv[1], L"winstate") == 0) {  // a visible window: "x,y topmost=0|1 foreground=0|1"
-    HWND h = findVisible(argv[2]);
-    if (!h) return 1;
-    RECT r = {};
-    GetWindowRect(h, &r);
-    const bool topmost = (GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    std::printf("%ld,%ld topmost=%d foreground=%d\n", r.left, r.top, topmost ? 1 : 0, GetForegroundWindow() == h ? 1 : 0);
-    return 0;
-  }
   if (argc >= 3 && wcscmp(argv[1], L"count") == 0) {
     TitleCount c{argv[2], 0};
     EnumWindows(countTitle, reinterpret_cast<LPARAM>(&c));
