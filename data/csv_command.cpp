@@ -5,6 +5,7 @@
 #include "interp/run_context.h"
 #include "system/file_support.h"
 #include "vars/params.h"
+#include "vars/store_ops.h"
 
 namespace cx::data {
 
@@ -32,6 +33,15 @@ void cxCSVFileToArray(RunContext& ctx, const ustr& params) {
   bytes.clear();
   bytes.shrink_to_fit();
 
+  // Room for every element at once: at most one per comma and two per line (the first field and
+  // the line's count) plus the array's own two records.
+  size_t breaks = 0, commas = 0;
+  for (char16_t c : text) {
+    breaks += c == u'\n' || c == u'\r';
+    commas += c == u',';
+  }
+  vars::reserveVariables(ctx, commas + 2 * breaks + 4);
+
   size_t line = 0;
   ustr name;
   for (size_t pos = 0; pos < text.size();) {
@@ -40,11 +50,16 @@ void cxCSVFileToArray(RunContext& ctx, const ustr& params) {
     const uview content = uview(text).substr(pos, end - pos);
     ++line;
     const std::vector<ustr> fields = vars::splitList(content);
+    name = elementName(array, line, u"");
+    const size_t prefix = name.size();
     for (size_t k = 0; k < fields.size(); ++k) {
-      name = elementName(array, line, toDecimalUnsigned(k));
+      name.resize(prefix);
+      name += toDecimalUnsigned(k);
       storeElement(ctx, array, name, fields[k]);
     }
-    storeElement(ctx, array, elementName(array, line, u"count"), toDecimalUnsigned(fields.size()));
+    name.resize(prefix);
+    name += u"count";
+    storeElement(ctx, array, name, toDecimalUnsigned(fields.size()));
     // One break ends the line: CR LF, LF or CR.
     pos = end;
     if (pos < text.size() && text[pos] == u'\r') ++pos;

@@ -1,6 +1,12 @@
 #include "data/workbook.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/datetime.h"
+#include "core/numbers.h"
 
 namespace cx::data {
 
@@ -50,10 +56,91 @@ Sheet* Workbook::sheet(uview name) {
   return nullptr;
 }
 
-ustr cellText(const Cell& c) {
+const char* builtinNumberFormat(unsigned id) {
+  switch (id) {
+    case 1: return "0";
+    case 2: return "0.00";
+    case 3: return "#,##0";
+    case 4: return "#,##0.00";
+    case 9: return "0%";
+    case 10: return "0.00%";
+    case 11: return "0.00E+00";
+    case 12: return "# ?/?";
+    case 13: return "# ?\?/?\?";
+    case 14: return "mm-dd-yy";
+    case 15: return "d-mmm-yy";
+    case 16: return "d-mmm";
+    case 17: return "mmm-yy";
+    case 18: return "h:mm AM/PM";
+    case 19: return "h:mm:ss AM/PM";
+    case 20: return "h:mm";
+    case 21: return "h:mm:ss";
+    case 22: return "m/d/yy h:mm";
+    case 45: return "mm:ss";
+    case 46: return "[h]:mm:ss";
+    case 47: return "mmss.0";
+    case 48: return "##0.0E+0";
+    case 49: return "@";
+    default: return "";
+  }
+}
+
+bool isDateFormat(uview format) {
+  if (format.empty() || equalsNoCaseAscii(format, u"General")) return false;
+  for (size_t i = 0; i < format.size(); ++i) {
+    const char16_t ch = format[i];
+    if (ch == u'"') {  // literal text
+      const size_t close = format.find(u'"', i + 1);
+      if (close == uview::npos) return false;
+      i = close;
+    } else if (ch == u'\\' || ch == u'_' || ch == u'*') {  // an escaped, padded or repeated character
+      ++i;
+    } else if (ch == u'[') {
+      // [h], [mm] and [ss] are elapsed times; [Red], [$-409] and conditions are not letters of a date.
+      const size_t close = format.find(u']', i + 1);
+      if (close == uview::npos) return false;
+      const uview tag = format.substr(i + 1, close - i - 1);
+      if (!tag.empty() && tag.find_first_not_of(u"hHmMsS") == uview::npos) return true;
+      i = close;
+    } else if (ch == u';') {
+      return false;  // the first section decides for a positive number
+    } else {
+      switch (asciiUpper(ch)) {
+        case u'D': case u'M': case u'Y': case u'H': case u'S': return true;
+        default: break;
+      }
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// A stored serial as a date-time of the runtime (days since 1899-12-30). The spreadsheet counts a 29
+// February 1900 that never was, so serials before it are one day later in the runtime's count.
+bool serialDate(uview text, double& out) {
+  double v = 0;
+  if (!parseDecimalStrict(text, v) || !std::isfinite(v)) return false;
+  out = v >= 1 && v < 60 ? v + 1 : v;
+  return true;
+}
+
+}  // namespace
+
+ustr cellText(const Cell& c, const platform::DateTimeFormats& f) {
   switch (c.kind) {
     case Cell::Kind::Bool: return c.value == u"1" ? u"True" : u"False";
-    case Cell::Kind::Formula: return c.value.empty() ? u"=" + c.formula : c.value;
+    case Cell::Kind::Formula:
+      if (c.value.empty()) return u"=" + c.formula;
+      [[fallthrough]];
+    case Cell::Kind::Number: {
+      double date = 0;
+      if (isDateFormat(c.format) && serialDate(c.value, date)) {
+        const ustr text = date >= 0 && date < 1 ? timeToStr(date, f) : dateTimeToStr(date, f);
+        if (!text.empty()) return text;  // a serial outside the calendar stays a number
+      }
+      return c.value;
+    }
     default: return c.value;
   }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "platform/locale.h"
 
 namespace cx::data {
 
@@ -38,8 +39,15 @@ struct Workbook {
 };
 
 // The text a cell shows as a value: numbers as stored, booleans "True"/"False", a formula's last value
-// or, when none is known, the formula itself with its "=".
-ustr cellText(const Cell& c);
+// or, when none is known, the formula itself with its "=". A number under a date or time format is a
+// date: it reads as the user's short date (and long time when it has one), or as the time alone when
+// it has no day part, the way the spreadsheet application hands such a cell out.
+ustr cellText(const Cell& c, const platform::DateTimeFormats& f);
+// Whether a number format code shows a date or a time (day, month, year, hour or second letters
+// outside quoted text, escapes and bracketed colour or locale tags).
+bool isDateFormat(uview format);
+// The code of a built-in number format id; empty for General and ids without one.
+const char* builtinNumberFormat(unsigned id);
 // Assigns a value as typing it would: "=..." is a formula, a plain number a number, else text.
 void setCellValue(Cell& c, uview value);
 
@@ -50,5 +58,7 @@ ustr columnName(uint32_t col);
 // Reading and writing .xlsx files at a library path; false with a message on failure.
 bool readXlsx(const std::string& path, Workbook& out, ustr& error);
 bool writeXlsx(const std::string& path, const Workbook& book, ustr& error);
+// Reading an .xls file's bytes (the binary format of 1997 and later; formulas give their last value).
+bool readXls(std::string_view file, Workbook& out, ustr& error);
 
 }  // namespace cx::data

@@ -6,6 +6,7 @@
 #include "data/data_handlers.h"
 #include "data/data_params.h"
 #include "data/lib_path.h"
+#include "data/office_probe.h"
 #include "data/workbook.h"
 #include "interp/errors.h"
 #include "interp/run_context.h"
@@ -27,6 +28,11 @@ struct BookSlot {
 struct BookList {
   std::vector<BookSlot> slots;
 };
+
+const platform::DateTimeFormats& dateFormats(RunContext& ctx) {
+  static const platform::DateTimeFormats kDefaults;
+  return ctx.os().locale ? ctx.os().locale->formats() : kDefaults;
+}
 
 BookList& books(RunContext& ctx) { return ctx.resource<BookList>("workbooks"); }
 
@@ -76,8 +82,13 @@ bool loadBook(RunContext& ctx, const ustr& file, Workbook& book, ustr& error) {
     return false;
   }
   if (isLegacyBinary(file)) {
-    error = u".xls workbooks cannot be opened by the built-in workbook engine";
-    return false;
+    platform::FileOps& ops = system::fileOps(ctx);
+    std::string bytes;
+    if (const int e = system::readWholeFile(ops, file, bytes)) {
+      error = ops.errorMessage(e);
+      return false;
+    }
+    return readXls(bytes, book, error);
   }
   return readXlsx(libraryPath(file), book, error);
 }
@@ -131,7 +142,7 @@ void cxXLGetCell(RunContext& ctx, const ustr& params) {
     return storeValue(ctx, var, u"ERR: The cell row " + toDecimal(row) + u", column " + toDecimal(col) +
                                     u" is outside the sheet");
   const Cell* c = sheet->find(uint32_t(row), uint32_t(col));
-  storeValue(ctx, var, c ? cellText(*c) : ustr());
+  storeValue(ctx, var, c ? cellText(*c, dateFormats(ctx)) : ustr());
 }
 
 void cxXLSetCell(RunContext& ctx, const ustr& params) {
@@ -221,8 +232,12 @@ void cxXLDelCol(RunContext& ctx, const ustr& params) { deleteLine(ctx, params, f
 
 void cxXLRun(RunContext& ctx, const ustr& params) {
   if (!bookOf(ctx, resolveParam(ctx, vars::beforeFirstComma(params)))) return;
-  interp::performError(ctx, u"XLRun needs the office suite's automation object, which is not available: "
-                            u"the built-in workbook engine cannot run macros");
+  // Macros run only inside the spreadsheet application; the built-in engine holds the workbook.
+  if (!spreadsheetAutomationInstalled())
+    interp::performError(ctx, u"XLRun needs the spreadsheet application's automation object (Excel.Application), "
+                              u"which is not installed on this machine");
+  else
+    interp::performError(ctx, u"XLRun cannot run macros in a workbook opened by the built-in workbook engine");
 }
 
 void cxXLGetSheetDims(RunContext& ctx, const ustr& params) {
@@ -294,10 +309,11 @@ void cxXLSFileToArray(RunContext& ctx, const ustr& params) {
   const Sheet* sheet = book.sheet(sheetName);
   if (!sheet) return storeValue(ctx, array, u"##NOSHEET##");
   const auto [rows, cols] = sheet->lastUsed();
+  const platform::DateTimeFormats& dates = dateFormats(ctx);
   for (uint32_t r = 1; r <= rows; ++r) {
     for (uint32_t c = 1; c <= cols; ++c) {
       const Cell* cell = sheet->find(r, c);
-      storeElement(ctx, array, elementName(array, r, toDecimalUnsigned(c)), cell ? cellText(*cell) : ustr());
+      storeElement(ctx, array, elementName(array, r, toDecimalUnsigned(c)), cell ? cellText(*cell, dates) : ustr());
     }
     storeElement(ctx, array, elementName(array, r, u"count"), toDecimalUnsigned(cols));
   }

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <unordered_map>
 
+#include "core/numbers.h"
 #include "data/workbook.h"
 
 namespace cx::data {
@@ -96,20 +97,6 @@ std::string resolveTarget(const std::string& target) {
 }
 
 // Built-in number formats a reader may meet by id.
-const char* builtinFormat(unsigned id) {
-  switch (id) {
-    case 1: return "0";
-    case 2: return "0.00";
-    case 3: return "#,##0";
-    case 4: return "#,##0.00";
-    case 9: return "0%";
-    case 10: return "0.00%";
-    case 14: return "mm-dd-yy";
-    case 22: return "m/d/yy h:mm";
-    case 49: return "@";
-    default: return "";
-  }
-}
 
 }  // namespace
 
@@ -151,9 +138,14 @@ bool readXlsx(const std::string& path, Workbook& out, ustr& error) {
     for (pugi::xml_node xf = child(ss, "cellXfs").first_child(); xf; xf = xf.next_sibling()) {
       const unsigned id = unsigned(std::strtoul(attr(xf, "numFmtId"), nullptr, 10));
       const auto it = custom.find(id);
-      styleFormats.push_back(fromUtf8(it != custom.end() ? it->second : builtinFormat(id)));
+      styleFormats.push_back(fromUtf8(it != custom.end() ? it->second : builtinNumberFormat(id)));
     }
   }
+
+  // The 1904 date system counts from 1904-01-01; the cells keep the usual count, which is also what
+  // the engine writes.
+  const std::string date1904 = attr(child(child(wb, "workbook"), "workbookPr"), "date1904");
+  const bool shiftDates = date1904 == "1" || date1904 == "true";
 
   for (pugi::xml_node s = child(child(wb, "workbook"), "sheets").first_child(); s; s = s.next_sibling()) {
     Sheet sheet;
@@ -207,6 +199,10 @@ bool readXlsx(const std::string& path, Workbook& out, ustr& error) {
         if (*style) {
           const size_t si = size_t(std::strtoul(style, nullptr, 10));
           if (si < styleFormats.size()) cell.format = styleFormats[si];
+          double serial = 0;
+          if (shiftDates && cell.kind == Cell::Kind::Number && isDateFormat(cell.format) &&
+              parseDecimalStrict(cell.value, serial))
+            cell.value = formatFloat(serial + 1462);
         }
         if (cell.kind != Cell::Kind::Empty || !cell.format.empty()) sheet.at(rr, colNo) = std::move(cell);
       }

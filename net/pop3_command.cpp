@@ -87,9 +87,10 @@ void cxGetMail(RunContext& ctx, const ustr& params) {
   const bool implicitTls = resolveParam(ctx, u"%POP3_SSL%") == u"1";
   long port = implicitTls ? 995 : 110;
   if (definedValue(ctx, u"%POP3_PORT%", v)) port = vars::MyStrToInt(v);
-  long timeout = 5;
-  if (definedValue(ctx, u"%POP3_TIMEOUT%", v)) timeout = vars::MyStrToInt(v);
-  t.setTimeouts(timeout, 0);
+  // The connect time-out is 5 seconds unless the script sets one; a server that stops answering is
+  // waited for as long as the script's time-out, or a minute when it sets none.
+  if (definedValue(ctx, u"%POP3_TIMEOUT%", v)) t.setTimeouts(vars::MyStrToInt(v), vars::MyStrToInt(v));
+  else t.setTimeouts(5, kServerReplySeconds);
   const bool remove = resolveParam(ctx, u"%POP3_DELETE%") == u"1";
   int64_t limit = 0;
   if (definedValue(ctx, u"%POP3_MSGSIZELIMIT%", v)) limit = int64_t(vars::MyStrToInt(v)) * 1024;

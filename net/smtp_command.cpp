@@ -97,7 +97,10 @@ void cxSendMail(RunContext& ctx, const ustr& params) {
     curl_easy_setopt(e, CURLOPT_USERNAME, toUtf8(resolveParam(ctx, u"%SMTP_USERID%")).c_str());
     curl_easy_setopt(e, CURLOPT_PASSWORD, toUtf8(resolveParam(ctx, u"%SMTP_PASSWORD%")).c_str());
   }
-  if (definedValue(ctx, u"%SMTP_TIMEOUT%", v)) t.setTimeouts(vars::MyStrToInt(v), 0);
+  // A server that takes the connection and then never answers must not hold the run: its replies are
+  // waited for as long as the script's time-out, or a minute when it sets none.
+  if (definedValue(ctx, u"%SMTP_TIMEOUT%", v)) t.setTimeouts(vars::MyStrToInt(v), vars::MyStrToInt(v));
+  else t.setTimeouts(0, kServerReplySeconds);
 
   // Envelope: the sender, and every To, Cc and Bcc address as a recipient.
   const std::string from = headerValue(fromAddress);

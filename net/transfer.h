@@ -17,6 +17,9 @@ namespace cx::net {
 
 using interp::RunContext;
 
+// How long a mail server's silence is waited for when the script sets no time-out.
+inline constexpr long kServerReplySeconds = 60;
+
 // The TLS choices a script makes through its variables.
 struct TlsSettings {
   long version = CURL_SSLVERSION_TLSv1_2;  // minimum (and with maxVersion, the only) version

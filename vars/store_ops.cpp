@@ -77,6 +77,14 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
   store.scopes()[target].append(std::move(rec));
 }
 
+void reserveVariables(interp::RunContext& ctx, size_t count) {
+  VarStore& store = ctx.vars;
+  const ustr* lv = store.fixed(frLocalVars);
+  // New variables go where putVariable creates them: the global scope under LOCALVARS "0" and "2".
+  const bool global = lv && (*lv == u"0" || *lv == u"2");
+  (global ? store.global() : store.innermost()).reserve(count);
+}
+
 void putGlobal(interp::RunContext& ctx, uview name, uview value) {
   Scope& g = ctx.vars.global();
   ustr upper = upperAscii(name);

@@ -15,6 +15,9 @@ struct ArrayMember {
 
 // Stores a value; creates the variable where the LOCALVARS rules say when it does not exist.
 void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMember* array = nullptr);
+// Makes room for about this many new variables where putVariable will create them (a command about
+// to fill a big array); a guess too high costs only memory, one too low only speed.
+void reserveVariables(interp::RunContext& ctx, size_t count);
 // Stores straight into the global scope without the self-reference guard: for the values the run
 // itself sets (system variables, parameters).
 void putGlobal(interp::RunContext& ctx, uview name, uview value);

@@ -84,10 +84,12 @@ void Scope::insertIndex(size_t recordIndex) {
   insertSlot(uint64_t(placeOf(records_[recordIndex].name)) << 32 | static_cast<uint32_t>(recordIndex + 1));
 }
 
-void Scope::grow() {
+void Scope::grow() { resizeIndex(slots_.empty() ? 16 : slots_.size() * 2); }
+
+void Scope::resizeIndex(size_t slotCount) {
   std::vector<uint64_t> old;
   old.swap(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
+  slots_.assign(slotCount, 0);
   for (uint64_t s : old)
     if (s != 0) insertSlot(s);
 }
@@ -97,6 +99,16 @@ size_t Scope::append(VarRecord record) {
   if ((records_.size() + 1) * 2 > slots_.size()) grow();
   insertIndex(records_.size() - 1);
   return records_.size() - 1;
+}
+
+void Scope::reserve(size_t more) {
+  const size_t want = records_.size() + more;
+  records_.reserve(want);
+  if ((want + 1) * 2 > slots_.size()) {
+    size_t cap = slots_.empty() ? 16 : slots_.size();
+    while ((want + 1) * 2 > cap) cap *= 2;
+    resizeIndex(cap);
+  }
 }
 
 void Scope::erase(size_t index) {

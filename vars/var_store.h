@@ -33,6 +33,9 @@ class Scope {
   // Folds ASCII letters of the name first (without allocating for names of ordinary length).
   size_t findFolding(uview name) const;
   size_t append(VarRecord record);
+  // Makes room for this many more records and their index at once, so that a command that creates
+  // a big array does not copy the records and rebuild the index again and again while it grows.
+  void reserve(size_t more);
   void erase(size_t index);  // moves later records down and re-indexes
   // Removes the records at the given positions (any order, repeats allowed) in one pass and re-indexes
   // once, so that removing many records costs as much as removing one.
@@ -46,6 +49,7 @@ class Scope {
   void insertIndex(size_t recordIndex);
   void insertSlot(uint64_t slot);
   void grow();
+  void resizeIndex(size_t slotCount);  // a power of two
   void rebuildIndex();
   std::vector<VarRecord> records_;
   std::vector<uint64_t> slots_;  // name's place << 32 | record index + 1; 0 = empty

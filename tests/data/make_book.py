@@ -1,5 +1,7 @@
 # Writes the workbook the spreadsheet test opens, or prints the cells of one the runtime wrote.
+import datetime
 import sys
+
 import openpyxl
 
 if sys.argv[1] == "make":
@@ -15,6 +17,8 @@ if sys.argv[1] == "make":
     ws["C3"] = True
     ws["D4"] = "=B2+B3"
     ws["B2"].number_format = "0.00"
+    ws["A5"] = datetime.date(2024, 3, 13)
+    ws["B5"] = datetime.time(14, 5, 9)
     other = wb.create_sheet("Other")
     other["B2"] = "only"
     wb.save(sys.argv[2])

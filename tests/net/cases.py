@@ -128,8 +128,10 @@ SOWriteLn>%FTP_RESULT%
 
 @case
 def ftp_tls_explicit_and_implicit(h):
-    # Under Wine the system's TLS layer fails vsftpd's protected data connections ("Failure when
-    # receiving data from the peer") while the control connection works: checked natively only.
+    # Under Wine the system's TLS layer never completes the handshake of the protected data connection
+    # while the control connection works: with TLS 1.3 it ends in "SSL/TLS connection timeout", with
+    # TLS 1.2 only the control replies fall out of step ("Bad PASV/EPSV response: 150"); neither the
+    # server's require_ssl_reuse=NO nor a client without TLS session reuse changes it. Checked natively.
     if h.mode != "native":
         return
     h.s.reset_ftp_root({"secret.txt": b"tls data"})
@@ -518,3 +520,94 @@ TelnetSend>7,ignored%CRLF%
                  "log [Welcome", "login: Hello alice", "$ done", "$ ]", "cleared []", "closed TIMEOUT", "refused 0"])
     expect(h.s.telnet.terminal_types[-1:], ["dumb"])
     expect(h.s.telnet.received[-3:], [b"alice", b"slow", b"bye"])
+
+
+# --- silent servers, the online check, proxies ---------------------------------
+
+class SilentServer:
+    """Takes connections and never says a word: a mail server that hangs."""
+
+    def __init__(self):
+        import socket
+        import threading
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(8)
+        self.port = self.sock.getsockname()[1]
+        self.held = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        try:
+            while True:
+                self.held.append(self.sock.accept()[0])
+        except OSError:
+            pass
+
+    def close(self):
+        for c in self.held:
+            c.close()
+        self.sock.close()
+
+
+@case
+def mail_servers_that_never_answer_time_out(h):
+    import time
+    silent = SilentServer()
+    try:
+        started = time.time()
+        out = h.run(f"""
+Let>IGNOREERRORS=1
+Let>SMTP_USETLS=0
+Let>SMTP_PORT={silent.port}
+Let>SMTP_TIMEOUT=3
+SMTPSendMail>a@example.org,127.0.0.1,me@example.org,Me,s,b,
+SOWriteLn>smtp [%SMTP_RESULT%] %LAST_ERROR%
+Let>POP3_USETLS=0
+Let>POP3_PORT={silent.port}
+Let>POP3_TIMEOUT=3
+GetMail>127.0.0.1,user,pass,{h.path(h.folder("silent"))},msgs
+SOWriteLn>pop3 %POP3_RESULT%
+""", timeout=90)
+        elapsed = time.time() - started
+    finally:
+        silent.close()
+    expect(len(out), 2, out)
+    # A server that never greets counts as one that cannot be reached.
+    expect(out[0], "smtp [Unable to connect to server] %LAST_ERROR%")
+    expect(out[1].startswith("pop3 ") and out[1] != "pop3 Success", True, out[1])
+    expect(elapsed < 60, True, f"both waits ended on their time-outs ({elapsed:.0f} s)")
+
+
+@case
+def online_check_follows_the_system(h):
+    out = h.run("IsConnectedToInternet>on\nSOWriteLn>%on%")
+    if h.mode == "native":
+        up = False
+        for name in os.listdir("/sys/class/net"):
+            try:
+                flags = int(open(f"/sys/class/net/{name}/flags").read(), 16)
+                carrier = open(f"/sys/class/net/{name}/carrier").read().strip() == "1"
+            except OSError:
+                continue
+            up = up or (flags & 0x1 and not flags & 0x8 and carrier)
+        expect(out, ["True" if up else "False"])
+    else:
+        expect(out[0] in ("True", "False"), True, out)
+
+
+@case
+def http_through_a_proxy_with_and_without_login(h):
+    import base64
+    before = len(h.s.echo.requests)
+    out = h.run(f"""
+HTTPRequest>http://far.example.invalid/page?q=1,,GET,,R,127.0.0.1,{h.s.echo.port},puser,p@ss
+SOWriteLn>%R%
+HTTPRequest>http://far.example.invalid/open,,GET,,R,127.0.0.1,{h.s.echo.port},,
+SOWriteLn>%R%
+""")
+    # The proxy gets the whole address, and the login only when one is given.
+    expect(out, ["GET http://far.example.invalid/page?q=1 0", "GET http://far.example.invalid/open 0"])
+    seen = h.s.echo.requests[before:]
+    expect(seen[0]["headers"].get("Proxy-Authorization"), "Basic " + base64.b64encode(b"puser:p@ss").decode())
+    expect("Proxy-Authorization" in seen[1]["headers"], False)

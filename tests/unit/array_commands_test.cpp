@@ -322,3 +322,29 @@ TEST(VariableIndex, FindsEveryNameThroughGrowthAndDeletion) {
   }
   EXPECT_EQ(scope.size(), kept);
 }
+
+// Making room ahead must keep the index whole: the records from before and after are all found, also
+// after a later deletion rebuilds the index.
+TEST(ScopeReserve, KeepsEveryRecordFindable) {
+  vars::Scope s;
+  auto add = [&](int i) {
+    vars::VarRecord r;
+    r.name = u"A_" + toDecimalUnsigned(size_t(i));
+    r.value = toDecimalUnsigned(size_t(i));
+    s.append(std::move(r));
+  };
+  for (int i = 0; i < 20; ++i) add(i);
+  s.reserve(5000);
+  for (int i = 20; i < 3000; ++i) add(i);
+  s.reserve(10);  // smaller than what is there: nothing to do
+  s.erase(s.find(u"A_7"));
+  for (int i = 0; i < 3000; ++i) {
+    const size_t at = s.find(u"A_" + toDecimalUnsigned(size_t(i)));
+    if (i == 7) {
+      EXPECT_EQ(at, vars::Scope::npos);
+      continue;
+    }
+    ASSERT_NE(at, vars::Scope::npos) << i;
+    EXPECT_EQ(s[at].value, toDecimalUnsigned(size_t(i)));
+  }
+}

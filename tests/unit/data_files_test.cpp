@@ -51,6 +51,13 @@ TEST_F(FileTest, CsvFileToArrayLinesFieldsAndQuotes) {
   EXPECT_EQ(var(u"A_3_0"), u"A_3_0");  // an empty line has no elements
   EXPECT_TRUE(messages().empty());
 
+  // Elements that exist already are updated in place, in the scope that holds them.
+  write("b.csv", "new,2\r\n");
+  run("Let>A_1_0=old\nCSVFileToArray>b.csv,A\nLet>A_1_0=%A_1_0%!");
+  EXPECT_EQ(var(u"A_1_0"), u"new!");
+  EXPECT_EQ(var(u"A_1_1"), u"2");
+  EXPECT_EQ(var(u"A_count"), u"1");
+
   run("Let>B=kept\nCSVFileToArray>missing.csv,B");
   EXPECT_EQ(var(u"B"), u"##NOFILE##");
   EXPECT_EQ(var(u"B_count"), u"B_count");

@@ -98,3 +98,36 @@ TEST(Workbook, CellReferencesAndTyping) {
     EXPECT_EQ(c.kind, r.kind) << toUtf8(r.typed);
   }
 }
+
+// Numbers under a date or time format read as dates; other formats and texts stay as they are.
+TEST(Workbook, DateFormatsGiveDates) {
+  using data::Cell;
+  const platform::DateTimeFormats f;  // dd/MM/yyyy, HH:mm:ss
+  struct Row {
+    Cell::Kind kind;
+    const char16_t* value;
+    const char16_t* format;
+    const char16_t* text;
+  } rows[] = {
+      {Cell::Kind::Number, u"45364", u"yyyy-mm-dd", u"13/03/2024"},
+      {Cell::Kind::Number, u"45364.5", u"m/d/yy h:mm", u"13/03/2024 12:00:00"},
+      {Cell::Kind::Number, u"0.25", u"h:mm:ss", u"06:00:00"},
+      {Cell::Kind::Number, u"1.5", u"[h]:mm", u"01/01/1900 12:00:00"},  // before the 29 February 1900 that never was
+      {Cell::Kind::Number, u"45364", u"[$-409]d-mmm-yy;@", u"13/03/2024"},
+      {Cell::Kind::Formula, u"45364", u"dd/mm/yyyy", u"13/03/2024"},
+      {Cell::Kind::Number, u"45364", u"0.00", u"45364"},
+      {Cell::Kind::Number, u"45364", u"#,##0 \"days\"", u"45364"},
+      {Cell::Kind::Number, u"45364", u"[Red]0.00E+00", u"45364"},
+      {Cell::Kind::Number, u"45364", u"General", u"45364"},
+      {Cell::Kind::Number, u"1e300", u"yyyy", u"1e300"},  // outside the calendar: stays a number
+      {Cell::Kind::Text, u"hello", u"yyyy-mm-dd", u"hello"},
+  };
+  for (const Row& r : rows) {
+    Cell c;
+    c.kind = r.kind;
+    c.value = r.value;
+    c.format = r.format;
+    c.formula = u"A1";
+    EXPECT_EQ(data::cellText(c, f), r.text) << toUtf8(r.value) << " " << toUtf8(r.format);
+  }
+}
