@@ -20,11 +20,7 @@ namespace {
 const std::set<std::string>& commandsWithoutHandler() {
   static const std::set<std::string> codes = {
       "GHL", "CRX",  // by design
-      "ATI", "CBX", "CPB", "DFS", "DTI", "FI2", "FIP", "FOB", "GCT", "GLI", "GPT", "GTA", "GTI", "GTN", "GWE",
-      "ICO", "ICT", "IDC", "IE2", "IE3", "IE4", "IE5", "IE6", "IEC", "IEF", "IEG", "IEN", "IEO", "IEQ", "IER",
-      "IET", "IEW", "IFU", "IGA", "IGB", "IGF", "IGH", "IGU", "ISH", "ITC", "ITE", "ITP", "IWN", "IWT", "LFR",
-      "LIB", "LIW", "LLD", "MNU", "MOD", "PLA", "POP", "PTD", "PUS", "PYE", "SBX", "SCT", "SEL", "SOT", "STO",
-      "TBR", "TOO", "UIA", "UIC", "UIF", "UIG", "UIP", "UIS", "UIZ", "WFD", "WFT", "WSI", "WST",
+      "FI2",         // its behaviour is left open
   };
   return codes;
 }

@@ -81,10 +81,9 @@ TEST(Dispatcher, SpecialCodesCheckTheirOwnCommaCounts) {
   ScriptHarness h;
   h.run("OnEvent>a,b\nAddTrayHandler>a\nLabelToVar>a\nAddDialogHandler>a,b,c,d");
   const auto m = h.messages();
-  ASSERT_EQ(m.size(), 4u);
+  // The last line has enough parameters and reaches the events subsystem.
+  ASSERT_EQ(m.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(errorText(m[i]), u"Missing parameters in function call.");
-  // Enough parameters: the events subsystem is what this version lacks.
-  EXPECT_EQ(errorText(m[3]), u"AddDialogHandler is not available in this version");
 }
 
 TEST(Dispatcher, AbortAnswerStopsTheScript) {
