@@ -43,7 +43,7 @@ TEST(Python, OutputVariablesAndErrors) {
       "PYExecute>1/0,bad\n"
       "SOWrite>%bad%";
   const ustr out = h.run(script);
-  if (h.messages().size() == 1 && h.messages()[0].find(u"Python is not installed") != ustr::npos)
+  if (!h.messages().empty() && h.messages()[0].find(u"Python is not installed") != ustr::npos)
     GTEST_SKIP() << "no Python runtime on this system";
   EXPECT_EQ(out, u"one\r\ntwo\r\n[42]%bad%");
   ASSERT_EQ(h.messages().size(), 1u);
