@@ -178,7 +178,11 @@ typed=$("$wine" "$tool" text 'Key Pad' 0 | tr -d '\r')
 check "the typed and fed text arrived whole, in order (got '$typed')" "[ '$typed' = 'ab(C)xyq' ]"
 # The control character TranslateMessage makes of Ctrl+A is posted behind whatever is queued then, so
 # its place depends on timing: it is left out of the comparison.
-grep -E '^WM_(KEY|SYSKEY|CHAR)' "$work/keys.log" | awk '$2 == "-"' | cut -d' ' -f1,5- | grep -v '^WM_CHAR char=0001$' >"$work/keymsgs.out"
+# The end of the run lets go of Shift, Ctrl and Alt in case the script left one down; those key-ups reach
+# the focused pad too when it still has the focus, so trailing ones are not compared.
+grep -E '^WM_(KEY|SYSKEY|CHAR)' "$work/keys.log" | awk '$2 == "-"' | cut -d' ' -f1,5- | grep -v '^WM_CHAR char=0001$' |
+  awk '{ l[NR] = $0 } END { n = NR; while (n > 0 && l[n] ~ /^WM_KEYUP vk=1[012] .* mods=-$/) n--; for (i = 1; i <= n; i++) print l[i] }' \
+    >"$work/keymsgs.out"
 expect keymsgs 'WM_KEYDOWN vk=41 scan=1E ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0061\nWM_KEYUP vk=41 scan=1E ext=0 repeat=1 up=1 mods=-\nWM_KEYDOWN vk=42 scan=30 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0062\nWM_KEYUP vk=42 scan=30 ext=0 repeat=1 up=1 mods=-\nWM_KEYDOWN vk=E7 scan=28 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0028\nWM_KEYUP vk=E7 scan=28 ext=0 repeat=1 up=0 mods=-\nWM_KEYDOWN vk=10 scan=2A ext=0 repeat=1 up=0 mods=S\nWM_KEYDOWN vk=43 scan=2E ext=0 repeat=1 up=0 mods=S\nWM_CHAR char=0043\nWM_KEYUP vk=43 scan=2E ext=0 repeat=1 up=1 mods=S\nWM_KEYUP vk=10 scan=2A ext=0 repeat=1 up=1 mods=-\nWM_KEYDOWN vk=E7 scan=29 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0029\nWM_KEYUP vk=E7 scan=29 ext=0 repeat=1 up=0 mods=-\nWM_CHAR char=0078\nWM_CHAR char=0079\nWM_CHAR char=0071\nWM_KEYDOWN vk=41 scan=1E ext=0 repeat=1 up=0 mods=C\nWM_KEYUP vk=41 scan=1E ext=0 repeat=1 up=1 mods=C\nWM_SYSKEYDOWN vk=46 scan=21 ext=0 repeat=1 up=0 mods=A\nWM_SYSKEYUP vk=46 scan=21 ext=0 repeat=1 up=1 mods=A\n'
 same "key messages of Send, ObjectSendText and ObjectSendKeys compared whole" "$work/keymsgs.expected" "$work/keymsgs.out"
 check "a key posted with Alt has the context bit" "grep -q '^WM_SYSKEYDOWN - 46 20210001 ' '$work/keys.log'"
