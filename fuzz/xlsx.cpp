@@ -1,16 +1,18 @@
 // The .xlsx reader on a file holding the input.
 #include "data/workbook.h"
+#include "platform/locale.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace cx;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::scratchFile(".xlsx", fuzz::bytesOf(data, size));
+  static const platform::DateTimeFormats formats;
   data::Workbook book;
   ustr error;
   if (!data::readXlsx(path, book, error)) return 0;
   for (const data::Sheet& sheet : book.sheets)
     for (const auto& [r, row] : sheet.rows)
-      for (const auto& [c, cell] : row) (void)data::cellText(cell);
+      for (const auto& [c, cell] : row) (void)data::cellText(cell, formats);
   return 0;
 }
