@@ -1,6 +1,7 @@
 // The XL commands and XLSheetToArray on the built-in workbook engine. Handles are list positions plus
 // 1; XLQuit empties a slot without removing it, so a handle number is never given out twice in a run.
 #include <algorithm>
+#include <optional>
 
 #include "core/paths.h"
 #include "data/data_handlers.h"
@@ -128,6 +129,12 @@ void cxXLOpen(RunContext& ctx, const ustr& params) {
   storeValue(ctx, var, toDecimalUnsigned(list.slots.size()));
 }
 
+// The answer for a cell address outside the sheet's grid, or nothing for one inside it.
+std::optional<ustr> cellOutsideSheet(int32_t row, int32_t col) {
+  if (row >= 1 && col >= 1 && row <= 1048576 && col <= 16384) return std::nullopt;
+  return u"ERR: The cell row " + toDecimal(row) + u", column " + toDecimal(col) + u" is outside the sheet";
+}
+
 void cxXLGetCell(RunContext& ctx, const ustr& params) {
   uview p = params;
   Workbook* book = bookOf(ctx, resolveParam(ctx, takeParam(p)));
@@ -138,9 +145,7 @@ void cxXLGetCell(RunContext& ctx, const ustr& params) {
   if (!book) return storeValue(ctx, var, u"-1");
   Sheet* sheet = assertSheet(ctx, *book, sheetName);
   if (!sheet) return;
-  if (row < 1 || col < 1 || row > 1048576 || col > 16384)
-    return storeValue(ctx, var, u"ERR: The cell row " + toDecimal(row) + u", column " + toDecimal(col) +
-                                    u" is outside the sheet");
+  if (const auto outside = cellOutsideSheet(row, col)) return storeValue(ctx, var, *outside);
   const Cell* c = sheet->find(uint32_t(row), uint32_t(col));
   storeValue(ctx, var, c ? cellText(*c, dateFormats(ctx)) : ustr());
 }
@@ -156,9 +161,7 @@ void cxXLSetCell(RunContext& ctx, const ustr& params) {
   if (!book) return storeValue(ctx, var, u"-1");
   Sheet* sheet = assertSheet(ctx, *book, sheetName);
   if (!sheet) return;
-  if (row < 1 || col < 1 || row > 1048576 || col > 16384)
-    return storeValue(ctx, var, u"ERR: The cell row " + toDecimal(row) + u", column " + toDecimal(col) +
-                                    u" is outside the sheet");
+  if (const auto outside = cellOutsideSheet(row, col)) return storeValue(ctx, var, *outside);
   setCellValue(sheet->at(uint32_t(row), uint32_t(col)), value);
   storeValue(ctx, var, u"0");
 }

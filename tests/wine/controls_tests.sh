@@ -9,28 +9,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=${WINE64:-/usr/lib/wine/wine64}
 exe="$root/build/win64/corvex.exe"
 target="$root/build/win64/target_app.exe"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  if [ -n "${CONTROLS_TESTS_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-pass=0
-fail=0
-check() {
-  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL controls: $1"; fi
-}
-same() {
-  if diff <(tr -d '\r' <"$2") <(tr -d '\r' <"$3") >"$work/diff" 2>&1; then
-    pass=$((pass + 1))
-  else
-    fail=$((fail + 1))
-    echo "FAIL controls: $1"
-    head -30 "$work/diff"
-  fi
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+suite=controls
+keep_var=CONTROLS_TESTS_KEEP
+# shellcheck source=check_lib.sh
+source "$root/tests/wine/check_lib.sh"
 # As winpath, for script texts that printf %b reads (each backslash doubled).
 winesc() { local p; p=$(winpath "$1"); printf '%s' "${p//\\/\\\\}"; }
 target() {

@@ -10,29 +10,10 @@ wine=${WINE64:-/usr/lib/wine/wine64}
 exe="$root/build/win64/corvex.exe"
 target="$root/build/win64/target_app.exe"
 tool="$root/build/win64/corvex_testtool.exe"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  if [ -n "${DESKTOP_TESTS_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi
-}
-trap cleanup EXIT
-pass=0
-fail=0
-check() {
-  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL desktop: $1"; fi
-}
-# same NAME EXPECTED-FILE ACTUAL-FILE: the two agree line by line (CR removed).
-same() {
-  if diff <(tr -d '\r' <"$2") <(tr -d '\r' <"$3") >"$work/diff" 2>&1; then
-    pass=$((pass + 1))
-  else
-    fail=$((fail + 1))
-    echo "FAIL desktop: $1"
-    head -30 "$work/diff"
-  fi
-}
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+suite=desktop
+keep_var=DESKTOP_TESTS_KEEP
+# shellcheck source=check_lib.sh
+source "$root/tests/wine/check_lib.sh"
 
 # target NAME ITEM...: starts the target program logging to $work/NAME.log and waits until it is ready.
 target() {
