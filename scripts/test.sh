@@ -33,6 +33,7 @@ step "container tests (native)" tests/run_compile_tests.sh native
 step "PostgreSQL through ODBC (native)" tests/data/postgres_odbc_test.sh native
 step "xlsx with openpyxl (native)" tests/data/xlsx_openpyxl_test.sh native
 step "xls with xlwt (native)" tests/data/xls_xlwt_test.sh native
+step "spreadsheet application chosen (native)" tests/data/xl_app_test.sh native
 step "container tests (win32, not run)" tests/run_compile_tests.sh win32
 step "internet transfers (native, local servers)" /usr/bin/python3 tests/net/run_net_tests.py native
 step "browser automation (native, chromium and a local server)" /usr/bin/python3 tests/browser/run_browser_tests.py native
@@ -54,6 +55,7 @@ step "browser automation (win64 under Wine, the host's chromium)" /usr/bin/pytho
 step "PostgreSQL through ODBC (win64 under Wine)" tests/data/postgres_odbc_test.sh win64
 step "xlsx with openpyxl (win64 under Wine)" tests/data/xlsx_openpyxl_test.sh win64
 step "xls with xlwt (win64 under Wine)" tests/data/xls_xlwt_test.sh win64
+step "spreadsheet application over automation (win64 under Wine, a stand-in)" tests/data/xl_app_test.sh win64
 step "message, input and custom dialogs (win64 under Wine)" tests/wine/dialog_tests.sh
 step "windows, mouse and screen (win64 under Wine)" tests/wine/desktop_tests.sh
 step "controls, image search (win64 under Wine)" tests/wine/controls_tests.sh
