@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     auto f = split(line, '|');
-    if (f.size() != 4 || f[0].size() != 3 || (f[2] != "all" && f[2] != "windows")) {
+    if (f.size() != 4 || f[0].size() != 3 || (f[2] != "all" && f[2] != "windows" && f[2] != "files")) {
       std::fprintf(stderr, "%s:%d: expected CODE|Keyword|all or windows|summary\n", argv[1], n);
       ++bad;
       continue;
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
       builds = "not available in this version";
     } else if (s.builds == "windows") {
       builds = "Windows; not supported natively";
+    } else if (s.builds == "files") {
+      builds = "Windows; native for bitmap files (the screen is not supported natively)";
     } else {
       builds = "Windows; native";
     }
