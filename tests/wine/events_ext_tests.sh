@@ -50,10 +50,9 @@ INI
 export CX_TEST_DLL_LOG
 CX_TEST_DLL_LOG=$(winpath "$work/dll.log")
 
-# Known fault, open: under Wine the block's AddCode is refused ("Line 1, Column 0"), so VBRun finds no Sub.
-echo "SKIP events/ext: vbscript block with a Sub (known fault under Wine, open)"
-[ -n "${CX_KNOWN_FAULTS:-}" ] && run vbscript "2|Hello Ann and Bob|a,b" \
-  'VBSTART\r\nDim g\r\nSub Greet(a, b)\r\n  g = "Hello " & a & " and " & b\r\nEnd Sub\r\nVBEND\r\nVBEval>1+1,r\r\nVBRun>Greet,Ann,Bob\r\nVBEval>g,h\r\nVBEval>"a" & "," & "b",c\r\nSOWriteLn>%r%|%h%|%c%\r\n'
+# Two blocks: the second keeps the first one's Sub and global; a Sub runs with and without arguments.
+run vbscript "2|Hello Ann and Bob|a,b|34" \
+  'VBSTART\r\nDim g\r\nSub Greet(a, b)\r\n  g = "Hello " & a & " and " & b\r\nEnd Sub\r\nVBEND\r\nVBEval>1+1,r\r\nVBRun>Greet,Ann,Bob\r\nVBEval>g,h\r\nVBEval>"a" & "," & "b",c\r\nVBSTART\r\nSub Twice\r\n  g = g & g\r\nEnd Sub\r\nVBEND\r\nVBRun>Twice\r\nVBEval>Len(g),n\r\nSOWriteLn>%r%|%h%|%c%|%n%\r\n'
 
 run dll_system "ticks|1" \
   'LibFunc>kernel32.dll,GetTickCount,t\r\nIf>t>0\r\nSOWrite>ticks\r\nEndIf\r\nLibFunc>user32.dll,MessageBeep,b,0\r\nSOWriteLn>|%b%\r\n'
@@ -72,10 +71,10 @@ else
   echo "FAIL events/ext: import library load and end calls: $(tr '\n' ' ' <"$work/dll.log" 2>/dev/null)"
 fi
 
-# Known fault, open: the PIXEL_COLOR line takes a field of its colour as the subroutine's name.
-echo "SKIP events/ext: pixel event (known fault, open)"
-[ -n "${CX_KNOWN_FAULTS:-}" ] && run pixel_event "pixel" \
-  'GetPixelColor>0,0,c\r\nLet>hit=0\r\nONEvent>PIXEL_COLOR,0:0,%c%,Hit\r\nLet>k=0\r\nLabel>w\r\nWait>0.01\r\nLet>k=k+1\r\nIf>{(%hit%=0) AND (%k%<500)},w\r\nIf>hit=1\r\nSOWriteLn>pixel\r\nEndIf\r\nExit>0\r\nSRT>Hit\r\nLet>hit=1\r\nEND>Hit\r\n'
+# The subroutine field is resolved like the others: the flag variable must not be named like the
+# subroutine (a variable hit would turn Hit into its value).
+run pixel_event "pixel" \
+  'GetPixelColor>0,0,c\r\nLet>seen=0\r\nONEvent>PIXEL_COLOR,0:0,%c%,Hit\r\nLet>k=0\r\nLabel>w\r\nWait>0.01\r\nLet>k=k+1\r\nIf>{(%seen%=0) AND (%k%<500)},w\r\nIf>seen=1\r\nSOWriteLn>pixel\r\nEndIf\r\nExit>0\r\nSRT>Hit\r\nLet>seen=1\r\nEND>Hit\r\n'
 
 run window_event "opened|closed" \
   'Let>state=\r\nONEvent>WINDOW_OPEN,Untitled - Notepad,0,Opened\r\nRun>notepad.exe\r\nLet>k=0\r\nLabel>w\r\nWait>0.05\r\nLet>k=k+1\r\nIf>{(%state%<>"closed") AND (%k%<600)},w\r\nSOWriteLn>%seen%|%state%\r\nExit>0\r\nSRT>Opened\r\nLet>seen=opened\r\nCloseWindow>Untitled - Notepad\r\nWaitWindowClosed>Untitled - Notepad\r\nLet>state=closed\r\nEND>Opened\r\n'
