@@ -19,6 +19,9 @@ struct Guard {
   void* at = nullptr;
   ULONG_PTR access = 0, address = 0;
   char* stack = nullptr;  // a point in the guard's frame; the landing function's stack begins below it
+  // The thread's chain of exception frames: the abandoned code may have linked its own frames into
+  // it (always on 32-bit Windows; Wine's system functions on 64-bit too), which now lie in dead stack.
+  EXCEPTION_REGISTRATION_RECORD* chain = nullptr;
 };
 
 DWORD guardSlot() {
@@ -99,6 +102,13 @@ ustr describe(const Guard& g) {
   return fromUtf8(text);
 }
 
+// The thread's information block. GCC takes the segment-relative read of the system header for an
+// out-of-bounds array access, so its warning is silenced here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+NT_TIB* threadBlock() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb()); }
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 std::optional<ustr> callGuarded(void (*call)(void*), void* context) {
@@ -107,12 +117,15 @@ std::optional<ustr> callGuarded(void (*call)(void*), void* context) {
   char here = 0;
   guard.stack = &here;
   Guard* const outer = currentGuard();
+  NT_TIB* const tib = threadBlock();
+  guard.chain = tib->ExceptionList;
   if (__builtin_setjmp(guard.jump) == 0) {
     TlsSetValue(guardSlot(), &guard);
     call(context);
     TlsSetValue(guardSlot(), outer);
     return std::nullopt;
   }
+  tib->ExceptionList = guard.chain;
   TlsSetValue(guardSlot(), outer);
   return describe(guard);
 }

@@ -60,9 +60,11 @@ run dll_system "ticks|1" \
 run dll_ours "42|7|abcd|4" \
   'LibLoad>cx_test_dll.dll,h\r\nLibFunc>h,AddInts,r,40,2\r\nLet>x=1\r\nLibFunc>h,SetRef,s,REF:x\r\nLet>buf_SIZE=4\r\nLet>buf=\r\nLibFunc>h,FillA,f,buf,4\r\nLibFuncW>h,FillW,w,buf,4\r\nLength>w_1,wl\r\nLibFree>h\r\nSOWriteLn>%r%|%s_1%|%f_1%|%wl%\r\n'
 
-# A function that writes to address 0: the line's error (not shown here), the run goes on.
-run dll_crash "3|Error Calling DLL: Access violation" \
-  'Let>IGNOREERRORS=1\r\nLibFunc>cx_test_dll.dll,WriteNull,r,1\r\nLibFunc>cx_test_dll.dll,AddInts,s,1,2\r\nMidStr>r,1,35,r\r\nSOWriteLn>%s%|%r%\r\n'
+# A function that writes to address 0: the line's error (not shown here), the run goes on. Also a
+# fault inside a system function that had linked its own exception frame (Wine's lstrlenA): the frame
+# is unlinked with the abandoned call, or the next exception of the run would end it.
+run dll_crash "3|Error Calling DLL: Access violation|Error Calling DLL: Access violation" \
+  'Let>IGNOREERRORS=1\r\nLibFunc>cx_test_dll.dll,WriteNull,r,1\r\nLibFunc>kernel32,lstrlenA,n,0\r\nLibFunc>cx_test_dll.dll,AddInts,s,1,2\r\nMidStr>r,1,35,r\r\nMidStr>n,1,35,n\r\nSOWriteLn>%s%|%r%|%n%\r\n'
 
 rm -f "$work/dll.log"
 run imports "hello|5|x" \
