@@ -28,10 +28,8 @@ struct BenchRun {
     interp::RunRequest req;
     req.source = interp::RunRequest::Source::Text;
     req.text = fromUtf8(text);
-    const double cpu = bench::cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     interpreter.run(req);
-    (void)cpu;
     return bench::secondsSince(start);
   }
 };
@@ -84,7 +82,8 @@ void handlerLatency() {
   bench::report("events: handler start after its condition, ms (median)", std::to_string(ms[ms.size() / 2]));
 }
 
+// Both under one name: "scripts/bench.sh events" prints the cost and the latency.
 cx::bench::Registrar reg1("events", &eventCost);
-cx::bench::Registrar reg2("event_latency", &handlerLatency);
+cx::bench::Registrar reg2("events", &handlerLatency);
 
 }  // namespace

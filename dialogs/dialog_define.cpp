@@ -24,6 +24,11 @@ ActionListener& actionListener() {
   return listener;
 }
 
+ObjectEventListener& objectEventListener() {
+  static ObjectEventListener listener;
+  return listener;
+}
+
 DialogList::~DialogList() {
   for (auto& e : entries)
     if (e->window) e->window->close(true);

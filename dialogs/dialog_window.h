@@ -51,6 +51,14 @@ std::vector<ustr>& pendingDialogChanges();
 using ActionListener = std::function<void(uview dialog, uview action)>;
 ActionListener& actionListener();
 
+// Told when the user raises an event of a dialog object: the dialog's name, the object's name (empty
+// for the dialog itself), the event ("OnClick", "OnChange", "OnClose") and its values after the sender.
+// What attached handlers listen to; it runs inside the window's message handling, so the window must
+// not be touched after the call.
+using ObjectEventListener =
+    std::function<void(uview dialog, uview object, uview event, const std::vector<ustr>& values)>;
+ObjectEventListener& objectEventListener();
+
 // Builds the hidden window of a dialog. nullptr when this build has no desktop. A form-text window
 // takes what the reader produced even when reading stopped early.
 std::unique_ptr<DialogWindow> createKeywordWindow(const KeywordDialog& dlg, uview programPath);

@@ -154,6 +154,7 @@ LRESULT WinDialog::proc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       // The close handler installed at creation: action "2", then hidden.
       close(false);
+      raiseEvent(u"", u"OnClose", {u"1"});  // the close action: hide
       return 0;
     case WM_COMMAND: command(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)); return 0;
     case WM_SETCURSOR:
@@ -225,6 +226,20 @@ void WinDialog::changed(const Comp& c) {
   if (keyword_ && !c.name.empty()) pendingDialogChanges().push_back(name_ + u":" + c.name);
 }
 
+void WinDialog::changedAndRaise(const Comp& c, uview event) {
+  changed(c);
+  raiseEvent(c.name, event, {});
+}
+
+// Last in its message: an attached handler may close the dialog or end the run that owns it.
+void WinDialog::raiseEvent(uview object, uview event, const std::vector<ustr>& values) {
+  auto& listener = objectEventListener();
+  if (!listener) return;
+  auto call = listener;  // the handler may replace the listener
+  const ustr dialog = name_, obj(object);
+  call(dialog, obj, event, values);
+}
+
 void WinDialog::command(int id, int code, HWND from) {
   if (auto it = menuResults_.find(UINT(id)); it != menuResults_.end()) {
     setAction(toDecimal(it->second));
@@ -247,25 +262,28 @@ void WinDialog::command(int id, int code, HWND from) {
       }
       if (keyword_) setAction(toDecimal(c.result));
       if (c.modalResult != 0 && modal_) modalResult_ = c.modalResult;
+      raiseEvent(c.name, u"OnClick", {});
       return;
     case K::Image:
-      if (code == STN_CLICKED && keyword_ && c.result > 0) setAction(toDecimal(c.result));
+      if (code != STN_CLICKED) return;
+      if (keyword_ && c.result > 0) setAction(toDecimal(c.result));
+      raiseEvent(c.name, u"OnClick", {});
       return;
     case K::Edit:
     case K::Memo:
-      if (code == EN_CHANGE) changed(c);
+      if (code == EN_CHANGE) changedAndRaise(c, u"OnChange");
       return;
     case K::List:
-      if (code == LBN_SELCHANGE) changed(c);
+      if (code == LBN_SELCHANGE) changedAndRaise(c, u"OnClick");
       return;
     case K::Combo:
-      if (code == CBN_SELCHANGE) changed(c);
+      if (code == CBN_SELCHANGE) changedAndRaise(c, u"OnChange");
       return;
     case K::Check:
     case K::Radio:
-      if (code == BN_CLICKED) changed(c);
+      if (code == BN_CLICKED) changedAndRaise(c, u"OnClick");
       return;
-    case K::MenuItem: return;
+    case K::MenuItem: raiseEvent(c.name, u"OnClick", {}); return;
     default: return;
   }
 }

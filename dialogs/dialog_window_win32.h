@@ -177,6 +177,8 @@ class WinDialog : public DialogWindow {
  private:
   Comp* byHwnd(HWND h);
   void changed(const Comp& c);
+  void changedAndRaise(const Comp& c, uview event);
+  void raiseEvent(uview object, uview event, const std::vector<ustr>& values);
   void command(int id, int code, HWND from);
   static void registerClasses();
   static LRESULT CALLBACK memoKeys(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR);

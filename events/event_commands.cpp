@@ -1,5 +1,6 @@
 // ONEvent, AddDialogHandler and AddTrayHandler.
 #include "dialogs/dialog_list.h"
+#include "dialogs/dialog_window.h"
 #include "events/attached_handlers.h"
 #include "events/event_engine.h"
 #include "ext/tray_icons.h"
@@ -64,6 +65,25 @@ void cxOnEvent(RunContext& ctx, const ustr& params) {
   registerEvent(eventEngine(ctx).entries, std::move(e));
 }
 
+// While a run has dialog handlers, the dialogs tell it about their objects' events. The hook goes
+// with the run's resources, so a dialog event after the run has ended reaches no handler.
+struct DialogEventHook {
+  bool installed = false;
+  DialogEventHook() = default;
+  DialogEventHook(const DialogEventHook&) = delete;
+  ~DialogEventHook() {
+    if (installed) dialogs::objectEventListener() = nullptr;
+  }
+  void install(RunContext& ctx) {
+    if (installed) return;
+    installed = true;
+    RunContext* run = &ctx;
+    dialogs::objectEventListener() = [run](uview dialog, uview object, uview event, const std::vector<ustr>& values) {
+      fireAttached(*run, u"dialog", ustr(dialog) + u"." + ustr(object), event, values);
+    };
+  }
+};
+
 void cxAddDialogHandler(RunContext& ctx, const ustr& params) {
   uview rest = params;
   const ustr dialog = vars::resolveParam(ctx, vars::takeParam(rest));
@@ -78,6 +98,7 @@ void cxAddDialogHandler(RunContext& ctx, const ustr& params) {
       if (equalsNoCaseAscii(c.name, object)) found = true;
     if (!found) return;
   }
+  ctx.resource<DialogEventHook>("dialog event hook").install(ctx);
   attachTo(ctx, dialogEvents(), u"dialog", d->name + u"." + object, event, sub);
 }
 

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/guarded_call.h"
+
 namespace cx::ext {
 
 int32_t callFunction(void* function, const std::vector<intptr_t>& arguments) {
@@ -21,7 +23,9 @@ int32_t callFunction(void* function, const std::vector<intptr_t>& arguments) {
   if (ffi_prep_cif(&cif, abi, unsigned(types.size()), &ffi_type_sint32, types.data()) != FFI_OK)
     throw std::runtime_error("the call could not be prepared");
   ffi_arg result = 0;  // at least a register wide, as libffi requires for small results
-  ffi_call(&cif, FFI_FN(function), &result, slots.data());
+  // A fault inside the function ends this call only; the caller reports it as the line's error.
+  if (auto fault = platform::callGuarded([&] { ffi_call(&cif, FFI_FN(function), &result, slots.data()); }))
+    throw std::runtime_error(toUtf8(*fault));
   return static_cast<int32_t>(result);
 }
 

@@ -7,7 +7,8 @@
 
 namespace cx::ext {
 
-// Arguments as the function receives them: integers, or addresses of buffers and slots.
+// Arguments as the function receives them: integers, or addresses of buffers and slots. A processor
+// fault inside the function is thrown as std::runtime_error with its description.
 int32_t callFunction(void* function, const std::vector<intptr_t>& arguments);
 
 }  // namespace cx::ext

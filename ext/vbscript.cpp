@@ -32,7 +32,8 @@ class ControlHost : public interp::VBScriptHost {
   void addCode(RunContext& ctx, uview code, size_t blockLine) override {
     RunControl* rc = control(ctx);
     if (!rc) return;
-    rc->control->setLanguage(u"VBScript");
+    // The language is set once, when the control is made: setting it again starts a new engine in
+    // some script controls, which would drop the procedures and globals of the earlier blocks.
     rc->blockOffset = blockLine;
     if (!rc->control->addCode(code)) showError(ctx, *rc);
   }

@@ -13,7 +13,7 @@ namespace cx::platform {
 class ScriptControl {
  public:
   virtual ~ScriptControl() = default;
-  // The language is set again before each block is added, as the control forgets nothing else.
+  // Set once per control: a new language setting may start a new engine without the code added so far.
   virtual bool setLanguage(uview language) = 0;
   virtual void setTimeout(int32_t ms) = 0;  // -1: none
   virtual bool addCode(uview code) = 0;

@@ -1,6 +1,7 @@
 // The external image-matching library through LoadLibrary: loaded for one call, then freed.
 #include <windows.h>
 
+#include "platform/guarded_call.h"
 #include "platform/match_library.h"
 #include "platform/win32/win32_util.h"
 
@@ -22,8 +23,12 @@ class WinMatchLibrary : public MatchLibrary {
     if (!fn) {
       out.status = MatchCall::Status::NoExport;
     } else {
-      out.status = MatchCall::Status::Called;
-      out.value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str());
+      // A crash inside the library fails this search only.
+      int32_t value = 0;
+      const bool faulted = callGuarded([&] { value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str()); })
+                               .has_value();
+      out.status = faulted ? MatchCall::Status::Faulted : MatchCall::Status::Called;
+      out.value = value;
     }
     FreeLibrary(module);
     return out;

@@ -11,6 +11,7 @@
 
 #include <oleauto.h>
 
+#include "platform/guarded_call.h"
 #include "platform/text_capture.h"
 #include "platform/win32/win32_util.h"
 
@@ -46,7 +47,9 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
   std::optional<AtPoint> textAtPoint(int x, int y) override {
     BSTR text = nullptr;
     int position = 0;
-    if (!getString_(x, y, &text, &position)) {
+    BOOL ok = FALSE;
+    if (callGuarded([&] { ok = getString_(x, y, &text, &position); })) return std::nullopt;  // the library crashed
+    if (!ok) {
       if (text) freeString_(&text);
       return std::nullopt;
     }
@@ -60,7 +63,9 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     const RECT r{left, top, right, bottom};
     InvalidateRect(nullptr, &r, FALSE);
     BSTR text = nullptr;
-    if (!getRectString_(0, left, top, right, bottom, &text)) {
+    BOOL ok = FALSE;
+    if (callGuarded([&] { ok = getRectString_(0, left, top, right, bottom, &text); })) return std::nullopt;
+    if (!ok) {
       if (text) freeString_(&text);
       return std::nullopt;
     }
@@ -72,13 +77,17 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
   std::vector<Piece> pieces(int width, int height) override {
     void* list = nullptr;
     BSTR text = nullptr;
-    const int last = pairs_(0, 0, 0, width, height, &list, &text);
+    int last = -1;
     std::vector<Piece> out;
+    if (callGuarded([&] { last = pairs_(0, 0, 0, width, height, &list, &text); })) return out;
     for (int i = 0; i <= last; ++i) {
       BSTR piece = nullptr;
       int number = 0;
       Piece p;
-      if (pairItem_(last, list, text, i, &piece, &number, &p.left, &p.top, &p.right, &p.bottom)) {
+      BOOL ok = FALSE;
+      if (callGuarded([&] { ok = pairItem_(last, list, text, i, &piece, &number, &p.left, &p.top, &p.right, &p.bottom); }))
+        break;
+      if (ok) {
         p.text = bstrText(piece);
         out.push_back(std::move(p));
       }

@@ -60,6 +60,12 @@ EXPORT int32_t CALL Greeting(char* buffer, int32_t value) {
 EXPORT int32_t CALL SixArgs(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
   return a - b + c - d + e - f;
 }
+// A function that crashes: it writes through a null pointer.
+EXPORT int32_t CALL WriteNull(int32_t value) {
+  volatile int32_t* nowhere = nullptr;
+  *nowhere = value;
+  return value;
+}
 EXPORT void CALL ImportInit() { note("init"); }
 EXPORT void CALL ImportTerm() { note("term"); }
 EXPORT void CALL ImportFin() { note("fin"); }

@@ -70,3 +70,17 @@ TEST(DllCalls, LoadedLibrariesAreCalledByHandleAndFreedOnce) {
   ASSERT_EQ(h.messages().size(), 2u);
   EXPECT_NE(h.messages()[0].find(u"no library is loaded with the handle"), ustr::npos);
 }
+
+TEST(DllCalls, ACrashInsideTheFunctionIsTheLinesErrorAndTheRunGoesOn) {
+  ScriptHarness h;
+  // Twice: the guard is in place again for the next call, and calls after it work.
+  const std::string out = runWithLibrary(h, "LibFunc>%lib%,WriteNull,r,7\nLibFunc>%lib%,WriteNull,q,8\n"
+                                            "LibFunc>%lib%,AddInts,s,1,2\nSOWrite>%s%|%r%");
+  EXPECT_EQ(out.rfind("3|Error Calling DLL: Access violation at address ", 0), 0u) << out;
+  const auto m = h.messages();
+  ASSERT_EQ(m.size(), 2u);
+  for (const ustr& text : m)
+    EXPECT_NE(text.find(u"Error Calling DLL: Possible wrong number or type of parameters? Message: Access violation"),
+              ustr::npos)
+        << toUtf8(text);
+}

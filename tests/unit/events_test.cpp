@@ -30,9 +30,13 @@ struct EventFiles {
 };
 
 // Each loop line of a waiting script gives the polling thread time, so that tests do not depend on
-// how fast the fake clock runs.
+// how fast the fake clock runs. A sleep shorter than a millisecond returns at once on Windows, so the
+// pause is waited out on the steady clock.
 void slowLines(ScriptHarness& h) {
-  h.fp.pump.onTick = [] { std::this_thread::sleep_for(std::chrono::microseconds(200)); };
+  h.fp.pump.onTick = [] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  };
   h.fp.pump.onPump = h.fp.pump.onTick;
 }
 
@@ -88,11 +92,6 @@ TEST(Events, ExitInAHandlerEndsTheWholeRunWithItsCode) {
 }
 
 TEST(Events, EventsRunDuringAWait) {
-#ifdef _WIN32
-  // Known fault, open: in the Windows test build the Wait of this script returns at once (6 ms) and no
-  // poll runs, while the native build passes; to be found before events are done.
-  GTEST_SKIP() << "known fault in the Windows build: Wait>2 returns at once in this harness";
-#endif
   EventFiles f;
   ScriptHarness h;
   slowLines(h);

@@ -19,8 +19,6 @@ bool underWine() {
 }
 
 TEST(VBScriptWin32, RoundTripsAndErrorsWithTheScriptLine) {
-  if (underWine())
-    GTEST_SKIP() << "known fault under Wine, open: VBRun of a Sub with arguments leaves its global empty";
   ScriptHarness h;
   h.rt.vbscript = ext::vbscriptHost();
   if (!h.rt.vbscript) GTEST_SKIP() << "no script control on this system";
@@ -43,8 +41,17 @@ TEST(VBScriptWin32, RoundTripsAndErrorsWithTheScriptLine) {
       "Dim ok\n"
       "ok = 1\n"
       "If Then\n"
-      "VBEND\n";
-  EXPECT_EQ(toUtf8(h.run(script)), "start|Hello Ann and Bob|2|a-b||");
+      "VBEND\n"
+      // A later block keeps what the earlier ones defined; a Sub without arguments runs too.
+      "VBSTART\n"
+      "Sub Again\n"
+      "  greeting = greeting & \"!\"\n"
+      "End Sub\n"
+      "VBEND\n"
+      "VBRun>Again\n"
+      "VBEval>greeting,g\n"
+      "SOWrite>%g%\n";
+  EXPECT_EQ(toUtf8(h.run(script)), "start|Hello Ann and Bob|2|a-b||Hello Ann and Bob!");
   const auto m = h.messages();
   ASSERT_EQ(m.size(), 2u) << (m.empty() ? "" : toUtf8(m[0]));
   EXPECT_NE(m[0].find(u"Division by zero"), ustr::npos) << toUtf8(m[0]);
@@ -62,14 +69,15 @@ TEST(DllCallsWin32, SystemFunctions) {
 }
 
 TEST(TrayWin32, ClicksOnTheIconRunItsHandler) {
-  if (underWine()) GTEST_SKIP() << "known fault under Wine, open: the posted icon message runs no handler";
   ScriptHarness h;
   h.fp.platform.extras = &platform::systemDesktopExtras();
-  // The user clicks the first icon: the notification area sends its message to our icon window.
+  // The user clicks the first icon: the notification area sends its message to our icon window. The
+  // click comes once the two handler lines after AddTrayIcon have run (a tick comes before each line).
   bool sent = false;
+  int ticksWithIcon = 0;
   h.fp.pump.onTick = [&] {
     HWND w = FindWindowExW(HWND_MESSAGE, nullptr, L"CorvexScriptTray", nullptr);
-    if (w && !sent) {
+    if (w && !sent && ++ticksWithIcon > 3) {
       sent = PostMessageW(w, WM_APP + 0x40, 1, WM_LBUTTONUP);
     }
     MSG m;
