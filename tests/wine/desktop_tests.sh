@@ -144,6 +144,12 @@ print("done")
 EOF
 check "captured files hold the painted quadrants" "[ \"\$(cat '$work/images.out')\" = done ] || { cat '$work/images.out'; false; }"
 
+# A window without a caret: both variables say so, whichever the relative flag (error boxes would go to
+# standard error, so a failing line cannot hold the run).
+run nocaret 'SetFocus>Paint Box\nWait>0.2\nGetCaretPos>cx,cy,1\nSOWriteLn>%cx% %cy%\nGetCaretPos>cx,cy,0\nSOWriteLn>%cx% %cy%\n' -UNATTENDED
+expect nocaret 'NO_CARET NO_CARET\nNO_CARET NO_CARET\n'
+same "GetCaretPos without a caret" "$work/nocaret.expected" "$work/nocaret.out"
+
 # --- Keys into another process, focus, caret and hover --------------------------------------------
 # The target logs each key and character message whole (virtual key, scan code, extended bit, repeat,
 # transition, the modifiers its thread's keyboard state holds); Send types into the edit a click has
