@@ -1,6 +1,7 @@
 // The external image-matching library through LoadLibrary: loaded for one call, then freed.
 #include <windows.h>
 
+#include "platform/guarded_call.h"
 #include "platform/match_library.h"
 #include "platform/win32/win32_util.h"
 
@@ -22,10 +23,12 @@ class WinMatchLibrary : public MatchLibrary {
     if (!fn) {
       out.status = MatchCall::Status::NoExport;
     } else {
-      out.status = MatchCall::Status::Called;
-      out.value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str());
+      const GuardedResult r =
+          guardedCall([&] { out.value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str()); });
+      out.status = r.faulted ? MatchCall::Status::Faulted : MatchCall::Status::Called;
     }
-    FreeLibrary(module);
+    // A library that faulted stays loaded: its unloading code could fault on the state it left.
+    if (out.status != MatchCall::Status::Faulted) FreeLibrary(module);
     return out;
   }
 };

@@ -11,6 +11,7 @@
 
 #include <oleauto.h>
 
+#include "platform/guarded_call.h"
 #include "platform/text_capture.h"
 #include "platform/win32/win32_util.h"
 
@@ -36,7 +37,11 @@ ustr bstrText(BSTR b) { return b ? win32::U16(b, SysStringLen(b)) : ustr(); }
 class WinTextCaptureLibrary : public TextCaptureLibrary {
  public:
   explicit WinTextCaptureLibrary(HMODULE m) : module_(m) {}
-  ~WinTextCaptureLibrary() override { FreeLibrary(module_); }
+  // A library that faulted stays loaded: its unloading code could fault on the state it left.
+  ~WinTextCaptureLibrary() override {
+    if (!faulted_) FreeLibrary(module_);
+  }
+  bool faulted() override { return faulted_; }
   bool bindAll() {
     return bind(module_, "GetString", getString_) && bind(module_, "GetRectString", getRectString_) &&
            bind(module_, "FreeString", freeString_) && bind(module_, "GetRectStringPairs", pairs_) &&
@@ -44,6 +49,30 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
   }
 
   std::optional<AtPoint> textAtPoint(int x, int y) override {
+    std::optional<AtPoint> out;
+    guarded([&] { out = textAtPointUnguarded(x, y); });
+    return out;
+  }
+  std::optional<ustr> textInRect(int left, int top, int right, int bottom) override {
+    std::optional<ustr> out;
+    guarded([&] { out = textInRectUnguarded(left, top, right, bottom); });
+    return out;
+  }
+  std::vector<Piece> pieces(int width, int height) override {
+    std::vector<Piece> out;
+    guarded([&] { out = piecesUnguarded(width, height); });
+    return out;
+  }
+
+ private:
+  // Runs one call into the library unless it faulted before; a fault gives the call's empty answer.
+  template <class F>
+  void guarded(F&& f) {
+    if (faulted_) return;
+    faulted_ = guardedCall(f).faulted;
+  }
+
+  std::optional<AtPoint> textAtPointUnguarded(int x, int y) {
     BSTR text = nullptr;
     int position = 0;
     if (!getString_(x, y, &text, &position)) {
@@ -55,7 +84,7 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     return out;
   }
 
-  std::optional<ustr> textInRect(int left, int top, int right, int bottom) override {
+  std::optional<ustr> textInRectUnguarded(int left, int top, int right, int bottom) {
     // The windows below paint their text again, so a library that watches painting sees it.
     const RECT r{left, top, right, bottom};
     InvalidateRect(nullptr, &r, FALSE);
@@ -69,7 +98,7 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     return out;
   }
 
-  std::vector<Piece> pieces(int width, int height) override {
+  std::vector<Piece> piecesUnguarded(int width, int height) {
     void* list = nullptr;
     BSTR text = nullptr;
     const int last = pairs_(0, 0, 0, width, height, &list, &text);
@@ -88,8 +117,8 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     return out;
   }
 
- private:
   HMODULE module_;
+  bool faulted_ = false;
   GetStringFn getString_ = nullptr;
   GetRectStringFn getRectString_ = nullptr;
   FreeStringFn freeString_ = nullptr;

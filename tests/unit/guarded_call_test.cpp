@@ -1,0 +1,80 @@
+// Calls into code we do not own: a fault inside ends that call, not the process, and is told apart
+// from a normal return; exceptions the code handles itself stay its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/guarded_call.h"
+#include "platform/match_library.h"
+
+using namespace cx;
+using platform::guardedCall;
+
+namespace {
+
+// Read through volatiles, so that the compiler cannot see the faults coming.
+int* volatile gNowhere = nullptr;
+volatile int gDivisor = 0;
+
+[[gnu::noinline]] void writeNowhere() { *gNowhere = 1; }
+[[gnu::noinline]] int divide(int a) { return a / gDivisor; }
+
+TEST(GuardedCall, FaultsEndTheCallAndAreToldApart) {
+  int done = 0;
+  EXPECT_FALSE(guardedCall([&] { done = 1; }).faulted);
+  EXPECT_EQ(done, 1);
+
+  const auto access = guardedCall([&] {
+    writeNowhere();
+    done = 2;
+  });
+  EXPECT_TRUE(access.faulted);
+  EXPECT_NE(access.code, 0u);
+  EXPECT_EQ(done, 1);
+  // The guard holds for the next fault too, a different kind included.
+  EXPECT_TRUE(guardedCall([&] { done = divide(1); }).faulted);
+  EXPECT_TRUE(guardedCall(writeNowhere).faulted);
+  gDivisor = 3;
+  EXPECT_FALSE(guardedCall([&] { done = divide(6); }).faulted);
+  gDivisor = 0;
+  EXPECT_EQ(done, 2);
+}
+
+TEST(GuardedCall, NestedGuardsAndHandledExceptions) {
+  bool innerFaulted = false, after = false;
+  const auto outer = guardedCall([&] {
+    innerFaulted = guardedCall(writeNowhere).faulted;
+    after = true;
+  });
+  EXPECT_TRUE(innerFaulted);
+  EXPECT_TRUE(after);
+  EXPECT_FALSE(outer.faulted);
+
+  int caught = 0;
+  EXPECT_FALSE(guardedCall([&] {
+                 try {
+                   throw std::runtime_error("inside");
+                 } catch (const std::exception&) {
+                   caught = 1;
+                 }
+               }).faulted);
+  EXPECT_EQ(caught, 1);
+}
+
+std::string testLibrary() {
+#ifdef _WIN32
+  return "cx_test_dll.dll";
+#else
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "cx_test_dll.so").string();
+#endif
+}
+
+TEST(GuardedCall, MatchLibraryFaultIsItsOwnStatus) {
+  platform::MatchLibrary& m = platform::systemMatchLibrary();
+  const ustr lib = fromUtf8(testLibrary());
+  EXPECT_EQ(m.findMatch(lib, "hay.bmp", "needle.bmp", 0, "t").status, platform::MatchCall::Status::Called);
+  EXPECT_EQ(m.findMatch(lib, "hay.bmp", "fault.bmp", 0, "t").status, platform::MatchCall::Status::Faulted);
+}
+
+}  // namespace
