@@ -2,6 +2,8 @@
 // noisy photo-like haystack and on a flat one, against OpenCV's matchTemplate on the same files
 // (python3 with cv2). In the Windows build, a whole-screen search beside the grab of the screen.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <random>
 
 #include "bench/bench.h"
+#include "bench/bench_window.h"
 #include "desktop/bitmap_image.h"
 #include "desktop/image_search.h"
 #include "platform/windows.h"
@@ -130,8 +133,15 @@ void imageSearch() {
     std::filesystem::remove(needleFile);
   }
 #ifdef _WIN32
+  // The screen shows a photo-like picture in a window of ours (a black screen would match a black
+  // needle everywhere); the needle is cut from the middle of a grab of it.
   platform::WindowSystem& ws = platform::systemWindows();
   const platform::Rect screen = ws.virtualScreen();
+  const Image picture = photoLike(screen.right - screen.left, screen.bottom - screen.top);
+  std::atomic<bool> done{false}, shown{false};
+  std::thread painter([&] { showPictureUntil(picture, done, [&] { shown = true; }); });
+  while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the display server has drawn it
   std::optional<platform::ScreenImage> shot;
   const double grab = bestOf([&] { shot = ws.grab(screen); });
   if (shot && shot->width >= 50 && shot->height >= 50) {
@@ -141,9 +151,11 @@ void imageSearch() {
       auto img = ws.grab(screen);
       found = desktop::findOccurrences(needle, *img, 0, {}).size();
     });
-    report("whole-screen search " + std::to_string(shot->width) + "x" + std::to_string(shot->height),
+    report("whole-screen search " + std::to_string(shot->width) + "x" + std::to_string(shot->height) + " showing a picture",
            ms(search) + " (grab alone " + ms(grab) + "), " + std::to_string(found) + " found");
   }
+  done = true;
+  painter.join();
 #endif
 }
 

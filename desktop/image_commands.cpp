@@ -91,7 +91,7 @@ std::optional<Haystack> loadHaystack(RunContext& ctx, uview haystack, Failure& f
 struct Search {
   int count = 0;
   std::vector<Point> points;
-  bool libraryFault = false;  // the external library is missing or has no FindMatch
+  bool libraryFault = false;  // the external library is missing, has no FindMatch or faulted in it
 };
 
 Search ownSearch(RunContext& ctx, uview needleFile, uview haystack, int tolerance, int type) {
@@ -187,12 +187,13 @@ Search externalSearch(RunContext& ctx, uview needleFile, uview haystack, uview t
                                                               platform::toAnsi(os.files->fullPath(needleFile)), tolerance,
                                                               "corvex");
   using S = platform::MatchCall::Status;
-  if (call.status == S::NotLoaded || call.status == S::NoExport) {
+  if (call.status != S::Called) {
+    // A fault inside the library is an error of the line, like a library without the export.
     interp::performError(ctx, call.status == S::NotLoaded ? u"Cannot find quorv.dll" : u"Error in quorv.dll");
     out.libraryFault = true;
     return out;
   }
-  const int32_t value = call.status == S::Faulted ? -1 : call.value;
+  const int32_t value = call.value;
   if (value < 1) {
     out.count = value;
     return out;

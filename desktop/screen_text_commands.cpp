@@ -41,6 +41,15 @@ platform::TextCaptureLibrary* library(RunContext& ctx) {
   return loaded.library.get();
 }
 
+// After calls into the library: a fault inside it is the line's error, and the library is dropped (a
+// later GetTextInit loads it afresh). lib is not valid once this gave true.
+bool faultReported(RunContext& ctx, platform::TextCaptureLibrary& lib) {
+  if (!lib.faulted()) return false;
+  ctx.resource<Loaded>("textcapture").library.reset();
+  interp::performError(ctx, u"Error in GetWord.dll");
+  return true;
+}
+
 int nextInt(RunContext& ctx, uview& rest) { return vars::MyStrToInt(resolveParam(ctx, takeParam(rest))); }
 
 // GetTextInit / GetTextReset: unloads the library when loaded, then loads it again.
@@ -60,7 +69,8 @@ void cxGetTextAtMain(RunContext& ctx, const ustr& params) {
   const int x = nextInt(ctx, rest), y = nextInt(ctx, rest);
   const ustr textVar = takeParam(rest);
   std::optional<platform::TextCaptureLibrary::AtPoint> got;
-  for (int attempt = 0; attempt < 3 && !got; ++attempt) got = lib->textAtPoint(x, y);
+  for (int attempt = 0; attempt < 3 && !got && !lib->faulted(); ++attempt) got = lib->textAtPoint(x, y);
+  if (faultReported(ctx, *lib)) return;
   vars::putVariable(ctx, textVar, got ? got->text : ustr());
   vars::putVariable(ctx, rest, toDecimal(got ? got->position : 0));
 }
@@ -75,7 +85,8 @@ void cxGetTextInRect(RunContext& ctx, const ustr& params) {
   if (!lib) return;
   uview rest = params;
   const int l = nextInt(ctx, rest), t = nextInt(ctx, rest), r = nextInt(ctx, rest), b = nextInt(ctx, rest);
-  vars::putVariable(ctx, rest, rectText(*lib, l, t, r, b));
+  const ustr text = rectText(*lib, l, t, r, b);
+  if (!faultReported(ctx, *lib)) vars::putVariable(ctx, rest, text);
 }
 
 // window, var: the window comes to the front for the capture, then the one that had it before.
@@ -94,8 +105,9 @@ void cxGWTEx(RunContext& ctx, const ustr& params) {
   if (!rect) return;
   const platform::WindowHandle before = ws.foreground();
   ActivateWindow(ctx, h);
-  vars::putVariable(ctx, rest, rectText(*lib, rect->left, rect->top, rect->right, rect->bottom));
+  const ustr text = rectText(*lib, rect->left, rect->top, rect->right, rect->bottom);
   if (before) ActivateWindow(ctx, before);
+  if (!faultReported(ctx, *lib)) vars::putVariable(ctx, rest, text);
 }
 
 // pattern, left var, top var, right var, bottom var: the first piece of screen text the pattern finds.
@@ -107,7 +119,9 @@ void cxGetTextPos(RunContext& ctx, const ustr& params) {
   const Regex pattern(resolveParam(ctx, parts[0]));
   const platform::Point screen = ctx.os().windows->screenSize();
   int values[4] = {-1, -1, -1, -1};
-  for (const auto& p : lib->pieces(screen.x, screen.y)) {
+  const auto pieces = lib->pieces(screen.x, screen.y);
+  if (faultReported(ctx, *lib)) return;
+  for (const auto& p : pieces) {
     if (!pattern.search(p.text)) continue;
     values[0] = p.left, values[1] = p.top, values[2] = p.right, values[3] = p.bottom;
     break;
@@ -127,8 +141,9 @@ void cxWaitScreenText(RunContext& ctx, const ustr& params) {
   const Deadline deadline = deadlineIn(ctx, timeoutMs(ctx, resolveParam(ctx, u"%WST_TIMEOUT%"), true));
   const platform::Point screen = ctx.os().windows->screenSize();
   const WaitEnd end = waitUntil(ctx, deadline, [&] {
-    return rectText(*lib, 0, 0, screen.x, screen.y).find(sought) != ustr::npos;
+    return rectText(*lib, 0, 0, screen.x, screen.y).find(sought) != ustr::npos || lib->faulted();
   });
+  if (faultReported(ctx, *lib)) return vars::putVariable(ctx, u"WST_RESULT", u"FALSE");
   storeWaitResult(ctx, u"WST_RESULT", end);
 }
 

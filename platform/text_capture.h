@@ -28,6 +28,9 @@ class TextCaptureLibrary {
   // The pieces of text on the screen area (0, 0, width, height) with their rectangles, in the
   // library's order.
   virtual std::vector<Piece> pieces(int width, int height) = 0;
+  // True once a call faulted inside the library: that call gave nothing, and the library must not be
+  // called again.
+  virtual bool faulted() { return false; }
 };
 
 class TextCapture {

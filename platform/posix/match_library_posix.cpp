@@ -1,6 +1,7 @@
 // The external image-matching library natively: a shared object of that name, loaded for one call.
 #include <dlfcn.h>
 
+#include "platform/guarded_call.h"
 #include "platform/match_library.h"
 
 namespace cx::platform {
@@ -21,10 +22,15 @@ class DlMatchLibrary : public MatchLibrary {
     if (!fn) {
       out.status = MatchCall::Status::NoExport;
     } else {
-      out.status = MatchCall::Status::Called;
-      out.value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str());
+      // A crash inside the library fails this search only.
+      int32_t value = 0;
+      const bool faulted = callGuarded([&] { value = fn(haystack.c_str(), needle.c_str(), tolerance, token.c_str()); })
+                               .has_value();
+      out.status = faulted ? MatchCall::Status::Faulted : MatchCall::Status::Called;
+      out.value = value;
     }
-    dlclose(module);
+    // A library that faulted stays loaded: its unloading code could fault on the state it left.
+    if (out.status != MatchCall::Status::Faulted) dlclose(module);
     return out;
   }
 };

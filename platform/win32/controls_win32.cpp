@@ -3,6 +3,8 @@
 // there (RemoteMemory) in the layout of the target's bitness.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 #include "platform/controls.h"
@@ -23,6 +25,28 @@ HWND H(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)
 ustr bufferText(const std::u16string& buf) {
   const size_t end = buf.find(u'\0');
   return buf.substr(0, end);
+}
+
+// The text of a list-view or tree-view item request after the control answered it. The control may
+// leave the text in the request's buffer, or, when its owner supplies texts on demand, point the
+// request's text pointer at the owner's own string instead (the owner and the control share the
+// target process); that string is read in pieces that do not cross a page, up to its zero.
+ustr answeredText(RemoteMemory& mem, uint64_t record, size_t pointerAt, uint64_t buffer, std::u16string& text) {
+  uint64_t pointer = 0;
+  if (!mem.read(record + pointerAt, &pointer, mem.target64() ? 8 : 4) || pointer == buffer || pointer == 0)
+    return bufferText(text);
+  constexpr uint64_t kPage = 4096;
+  ustr out;
+  while (out.size() < text.size()) {
+    const size_t units = size_t(std::min<uint64_t>((kPage - pointer % kPage) / 2, text.size() - out.size()));
+    std::u16string piece(std::max<size_t>(units, 1), u'\0');
+    if (!mem.read(pointer, piece.data(), piece.size() * 2)) break;
+    const size_t end = piece.find(u'\0');
+    out += piece.substr(0, end);
+    if (end != std::u16string::npos) break;
+    pointer += piece.size() * 2;
+  }
+  return out;
 }
 
 class WinControls : public Controls {
@@ -92,7 +116,8 @@ class WinControls : public Controls {
         continue;
       SendMessageW(H(list), LVM_GETITEMW, WPARAM(i), LPARAM(*region + kRecordAt));
       if (!mem.read(*region, text.data(), kText * 2)) continue;
-      if (matches(bufferText(text))) return i;
+      const size_t pointerAt = (mem.target64() ? kListItem64 : kListItem32).textPointer;
+      if (matches(answeredText(mem, *region + kRecordAt, pointerAt, *region, text))) return i;
     }
     return -1;
   }
@@ -112,7 +137,8 @@ class WinControls : public Controls {
       if (!mem.write(*buffer, text.data(), kText * 2) || !mem.write(*record, r.data(), r.size())) return -1;
       SendMessageW(H(tree), TVM_GETITEMW, 0, LPARAM(*record));
       if (!mem.read(*buffer, text.data(), kText * 2)) return -1;
-      if (matches(bufferText(text))) return position;
+      const size_t pointerAt = (mem.target64() ? kTreeItem64 : kTreeItem32).textPointer;
+      if (matches(answeredText(mem, *record, pointerAt, *buffer, text))) return position;
     }
     return -1;
   }

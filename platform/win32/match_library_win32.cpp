@@ -30,7 +30,8 @@ class WinMatchLibrary : public MatchLibrary {
       out.status = faulted ? MatchCall::Status::Faulted : MatchCall::Status::Called;
       out.value = value;
     }
-    FreeLibrary(module);
+    // A library that faulted stays loaded: its unloading code could fault on the state it left.
+    if (out.status != MatchCall::Status::Faulted) FreeLibrary(module);
     return out;
   }
 };

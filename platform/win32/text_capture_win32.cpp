@@ -37,7 +37,11 @@ ustr bstrText(BSTR b) { return b ? win32::U16(b, SysStringLen(b)) : ustr(); }
 class WinTextCaptureLibrary : public TextCaptureLibrary {
  public:
   explicit WinTextCaptureLibrary(HMODULE m) : module_(m) {}
-  ~WinTextCaptureLibrary() override { FreeLibrary(module_); }
+  // A library that faulted stays loaded: its unloading code could fault on the state it left.
+  ~WinTextCaptureLibrary() override {
+    if (!faulted_) FreeLibrary(module_);
+  }
+  bool faulted() override { return faulted_; }
   bool bindAll() {
     return bind(module_, "GetString", getString_) && bind(module_, "GetRectString", getRectString_) &&
            bind(module_, "FreeString", freeString_) && bind(module_, "GetRectStringPairs", pairs_) &&
@@ -45,10 +49,40 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
   }
 
   std::optional<AtPoint> textAtPoint(int x, int y) override {
+    std::optional<AtPoint> out;
+    guarded([&] { out = textAtPointUnguarded(x, y); });
+    return out;
+  }
+  std::optional<ustr> textInRect(int left, int top, int right, int bottom) override {
+    std::optional<ustr> out;
+    guarded([&] { out = textInRectUnguarded(left, top, right, bottom); });
+    return out;
+  }
+  std::vector<Piece> pieces(int width, int height) override {
+    std::vector<Piece> out;
+    guarded([&] { out = piecesUnguarded(width, height); });
+    return out;
+  }
+
+ private:
+  // Runs one request unless the library faulted before; a fault gives the request's empty answer.
+  template <class F>
+  void guarded(F&& f) {
+    if (!faulted_) f();
+  }
+  // One call into the library; false (and the library set aside) when it faulted.
+  template <class F>
+  bool callLibrary(F&& f) {
+    if (!callGuarded(f)) return true;
+    faulted_ = true;
+    return false;
+  }
+
+  std::optional<AtPoint> textAtPointUnguarded(int x, int y) {
     BSTR text = nullptr;
     int position = 0;
     BOOL ok = FALSE;
-    if (callGuarded([&] { ok = getString_(x, y, &text, &position); })) return std::nullopt;  // the library crashed
+    if (!callLibrary([&] { ok = getString_(x, y, &text, &position); })) return std::nullopt;  // the library crashed
     if (!ok) {
       if (text) freeString_(&text);
       return std::nullopt;
@@ -58,13 +92,13 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     return out;
   }
 
-  std::optional<ustr> textInRect(int left, int top, int right, int bottom) override {
+  std::optional<ustr> textInRectUnguarded(int left, int top, int right, int bottom) {
     // The windows below paint their text again, so a library that watches painting sees it.
     const RECT r{left, top, right, bottom};
     InvalidateRect(nullptr, &r, FALSE);
     BSTR text = nullptr;
     BOOL ok = FALSE;
-    if (callGuarded([&] { ok = getRectString_(0, left, top, right, bottom, &text); })) return std::nullopt;
+    if (!callLibrary([&] { ok = getRectString_(0, left, top, right, bottom, &text); })) return std::nullopt;
     if (!ok) {
       if (text) freeString_(&text);
       return std::nullopt;
@@ -74,18 +108,18 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     return out;
   }
 
-  std::vector<Piece> pieces(int width, int height) override {
+  std::vector<Piece> piecesUnguarded(int width, int height) {
     void* list = nullptr;
     BSTR text = nullptr;
     int last = -1;
     std::vector<Piece> out;
-    if (callGuarded([&] { last = pairs_(0, 0, 0, width, height, &list, &text); })) return out;
+    if (!callLibrary([&] { last = pairs_(0, 0, 0, width, height, &list, &text); })) return out;
     for (int i = 0; i <= last; ++i) {
       BSTR piece = nullptr;
       int number = 0;
       Piece p;
       BOOL ok = FALSE;
-      if (callGuarded([&] { ok = pairItem_(last, list, text, i, &piece, &number, &p.left, &p.top, &p.right, &p.bottom); }))
+      if (!callLibrary([&] { ok = pairItem_(last, list, text, i, &piece, &number, &p.left, &p.top, &p.right, &p.bottom); }))
         break;
       if (ok) {
         p.text = bstrText(piece);
@@ -97,8 +131,8 @@ class WinTextCaptureLibrary : public TextCaptureLibrary {
     return out;
   }
 
- private:
   HMODULE module_;
+  bool faulted_ = false;
   GetStringFn getString_ = nullptr;
   GetRectStringFn getRectString_ = nullptr;
   FreeStringFn freeString_ = nullptr;

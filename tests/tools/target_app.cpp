@@ -7,6 +7,7 @@
 //   child TITLE X Y W H      a visible child window with a caption, inside the current top-level window
 //   hiddenchild TITLE        a hidden child window of the current top-level window
 //   edit TEXT X Y W H        an edit control (its class cursor is the I-beam)
+//   memo TEXT X Y W H        a multi-line edit control that keeps line breaks
 //   button TEXT X Y W H      a push button
 //   check TEXT X Y W H       a check box
 //   list A|B|C X Y W H       a list box with those items
@@ -265,6 +266,9 @@ int wmain(int argc, wchar_t** argv) {
       i += 2;
     } else if (item == L"edit") {
       control(L"EDIT", WS_BORDER | ES_AUTOHSCROLL);
+      i += 6;
+    } else if (item == L"memo") {
+      control(L"EDIT", WS_BORDER | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL);
       i += 6;
     } else if (item == L"button") {
       control(L"BUTTON", BS_PUSHBUTTON);

@@ -69,3 +69,12 @@ EXPORT int32_t CALL WriteNull(int32_t value) {
 EXPORT void CALL ImportInit() { note("init"); }
 EXPORT void CALL ImportTerm() { note("term"); }
 EXPORT void CALL ImportFin() { note("fin"); }
+// The image matcher's contract, faulting when the needle's name says so (the guarded call of an
+// external library); otherwise no match.
+EXPORT int32_t CALL FindMatch(const char*, const char* needle, double, const char*) {
+  if (std::strstr(needle, "fault")) {
+    int32_t* volatile nowhere = nullptr;  // volatile: the compiler cannot see the fault coming
+    return *nowhere;
+  }
+  return 0;
+}

@@ -340,7 +340,11 @@ TEST(ImageCommands, ExternalMatcherContract) {
   EXPECT_EQ(h.out("FindImagePos>C:\\n.bmp,C:\\hay.bmp,1,0,X,Y,N,CCOEFF\nSOWriteLn>%N%\n"
                   "FindImagePos>C:\\n.bmp,C:\\none.bmp,1,0,X,Y,N,CCOEFF\nSOWriteLn>%N%\n"),
             "1 105 203\r\n0\r\n0\r\n-1\r\n");
-  EXPECT_EQ(h.errors(), (std::vector<std::string>{"Error in quorv.dll", "Cannot find image file in FindImagePos/WaitScreenImage"}));
+  // A fault inside the library is the line's error too.
+  h.library.answer = {platform::MatchCall::Status::Faulted, 0};
+  h.out("FindImagePos>C:\\n.bmp,C:\\hay.bmp,1,0,X,Y,N,CCOEFF\n");
+  EXPECT_EQ(h.errors(), (std::vector<std::string>{"Error in quorv.dll", "Cannot find image file in FindImagePos/WaitScreenImage",
+                                                  "Error in quorv.dll"}));
 }
 
 TEST(ImageCommands, CompareBitmaps) {

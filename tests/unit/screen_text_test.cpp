@@ -11,6 +11,7 @@ struct Screen {
   std::vector<platform::TextCaptureLibrary::Piece> pieces;
   int loads = 0, unloads = 0, rectCalls = 0;
   int showAfter = -1;  // the rectangle text contains "Done" from this call on
+  bool fault = false;  // every call faults inside the library
 };
 
 class FakeLibrary : public platform::TextCaptureLibrary {
@@ -21,8 +22,10 @@ class FakeLibrary : public platform::TextCaptureLibrary {
     if (x < 0) return std::nullopt;
     return AtPoint{u"word@" + toDecimal(x), y};
   }
+  bool faulted() override { return s_.fault; }
   std::optional<ustr> textInRect(int l, int t, int r, int b) override {
     ++s_.rectCalls;
+    if (s_.fault) return std::nullopt;
     ustr out = toDecimal(l) + u"," + toDecimal(t) + u"," + toDecimal(r) + u"," + toDecimal(b);
     if (s_.showAfter >= 0 && s_.rectCalls >= s_.showAfter) out += u" Done";
     return out;
@@ -90,6 +93,21 @@ TEST(ScreenText, WaitForTextEndsOnTextTimeOutOrMissingLibrary) {
   h.capture.missing = true;
   EXPECT_EQ(h.out("GetTextInit\nWaitScreenText>Done\nSOWriteLn>%WST_RESULT%\n"), "TRUE mine\r\nFALSE\r\nFALSE\r\n");
   ASSERT_EQ(h.messages().size(), 1u);
+}
+
+TEST(ScreenText, FaultInsideTheLibraryIsTheLinesErrorAndDropsIt) {
+  TextHarness h;
+  h.capture.screen.fault = true;
+  // Nothing stored, the wait ends at once with FALSE, and once dropped the library is not loaded
+  // until GetTextInit.
+  EXPECT_EQ(h.out("GetTextInit\nLet>r=kept\nGetTextInRect>1,2,3,4,r\nSOWriteLn>%r%\n"
+                  "GetTextInit\nWaitScreenText>Done\nSOWriteLn>%WST_RESULT%\nGetTextInRect>1,2,3,4,r\n"),
+            "kept\r\nFALSE\r\n");
+  std::vector<std::string> texts;
+  for (const ustr& m : h.messages()) texts.push_back(toUtf8(errorText(m)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Error in GetWord.dll", "Error in GetWord.dll",
+                                             "Unable to load Text Capture Library, try calling GetTextInit."}));
+  EXPECT_EQ(h.capture.screen.rectCalls, 2);
 }
 
 }  // namespace

@@ -78,11 +78,22 @@ check "toolbar: mouse over the second button ($cx,$cy; client at $ox,$oy)" \
   "[ $cx -gt $((ox + 20)) ] && [ $cx -lt $((ox + 300)) ] && [ $cy -ge $oy ] && [ $cy -lt $((oy + 40)) ]"
 
 # --- regedit: its tree view and list view -------------------------------------------------------------
+# regedit opens at the key it showed last: first at none, so that its branches stay collapsed.
+"$wine" reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Applets\Regedit' /v LastKey /f >/dev/null 2>&1
 "$wine" regedit >/dev/null 2>&1 &
 pids+=($!)
-run regedit 'Let>WW_TIMEOUT=30\nWaitWindowOpen>Registry Editor\nWait>1\nGetTreeNode>Registry Editor,SysTreeView32,0,HKEY_CURRENT_USER,0,0,ti,th\nGetTreeNode>Registry Editor,SysTreeView32,0,Software,0,0,tj,th\nIf>ti>0\nSOWriteLn>tree found\nEndif\nIf>th>0\nSOWriteLn>tree handle\nEndif\nSOWriteLn>collapsed %tj%\nCloseWindow>Registry Editor\n'
+run regedit 'Let>WW_TIMEOUT=30\nWaitWindowOpen>Registry Editor\nWait>1\nGetTreeNode>Registry Editor,SysTreeView32,0,HKEY_CURRENT_USER,0,0,ti,th\nGetTreeNode>Registry Editor,SysTreeView32,0,Software,0,0,tj,th\nIf>ti>0\nSOWriteLn>tree found\nEndif\nIf>th>0\nSOWriteLn>tree handle\nEndif\nSOWriteLn>collapsed %tj%\nCloseWindow>Registry Editor\nWaitWindowClosed>Registry Editor\n'
 expect regedit 'tree found\ntree handle\ncollapsed -1\n'
 same "regedit tree" "$work/regedit.expected" "$work/regedit.out"
+# Then at a key with values; its list view holds them, whose texts regedit hands over as pointers to its
+# own strings (not copied into the request's buffer).
+"$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Applets\Regedit' /v LastKey \
+  /d 'HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Session Manager\Environment' /f >/dev/null 2>&1
+"$wine" regedit >/dev/null 2>&1 &
+pids+=($!)
+run reglist 'Let>WW_TIMEOUT=30\nWaitWindowOpen>Registry Editor\nWait>1\nGetListItem>Registry Editor,SysListView32,0,(Default),0,0,0,li,lh\nSOWriteLn>default value %li%\nGetListItem>Registry Editor,SysListView32,0,ComSpec,0,0,0,li,lh\nIf>li>0\nSOWriteLn>named value found\nEndif\nCloseWindow>Registry Editor\n'
+expect reglist 'default value 0\nnamed value found\n'
+same "regedit list view" "$work/reglist.expected" "$work/reglist.out"
 
 # --- Accessibility: the target's own accessible tree ---------------------------------------------------
 target acc top "Access Main" 100 100 400 320 accessible

@@ -144,6 +144,12 @@ print("done")
 EOF
 check "captured files hold the painted quadrants" "[ \"\$(cat '$work/images.out')\" = done ] || { cat '$work/images.out'; false; }"
 
+# A window without a caret: both variables say so, whichever the relative flag (error boxes would go to
+# standard error, so a failing line cannot hold the run).
+run nocaret 'SetFocus>Paint Box\nWait>0.2\nGetCaretPos>cx,cy,1\nSOWriteLn>%cx% %cy%\nGetCaretPos>cx,cy,0\nSOWriteLn>%cx% %cy%\n' -UNATTENDED
+expect nocaret 'NO_CARET NO_CARET\nNO_CARET NO_CARET\n'
+same "GetCaretPos without a caret" "$work/nocaret.expected" "$work/nocaret.out"
+
 # --- Keys into another process, focus, caret and hover --------------------------------------------
 # The target logs each key and character message whole (virtual key, scan code, extended bit, repeat,
 # transition, the modifiers its thread's keyboard state holds); Send types into the edit a click has
@@ -173,6 +179,38 @@ check "GetCaretPos: the caret inside the edit, relative to the window" \
 check "MouseOver puts the cursor on the control's centre; an unknown control leaves it" \
   "grep -q '^over $((kx + 70)) $((ky + 75))\$' '$work/keys.out' && grep -q '^still $((kx + 70)) $((ky + 75))\$' '$work/keys.out'"
 
+# Named keys, modifiers of the layout and line breaks, compared message by message: Shift goes round the
+# capital, CR LF is one Enter, the navigation keys are extended unless SK_LEGACY asks for the old form,
+# a repeat presses the key again, and the Alt code of Asc goes out as Alt held over keypad digits (the
+# virtual display's layout gives the keypad keys no scan code, so theirs are not compared).
+target rows life 600000 top "Key Rows" 150 150 400 200 memo "" 10 10 300 120 focus
+memo=$(awk '$1 == "control" && $2 == "-" { print $3 }' "$work/rows.log")
+run rows 'SetFocus>Key Rows\nLet>SK_DELAY=0\nSend>aB\nSend>x%CRLF%y\nPress>Home\nLet>SK_LEGACY=1\nPress>Home\nLet>SK_LEGACY=0\nPress>Tab * 2\nAsc>65\nPress>F5\nWait>1\n' -UNATTENDED
+check "named keys ran without an error" "[ ! -s '$work/rows.out' ]"
+grep -E '^WM_(KEY|SYSKEY|CHAR)' "$work/rows.log" | awk '$2 == "-"' | cut -d' ' -f1,5-8 |
+  awk '{ l[NR] = $0 } END { n = NR; while (n > 0 && l[n] ~ /^WM_KEYUP vk=1[012] /) n--; for (i = 1; i <= n; i++) print l[i] }' |
+  sed -E '/^WM_SYSKEY.* vk=6/ s/ scan=[0-9A-F]+//' >"$work/rowmsgs.out"
+expect rowmsgs 'WM_KEYDOWN vk=41 scan=1E ext=0 repeat=1\nWM_CHAR char=0061\nWM_KEYUP vk=41 scan=1E ext=0 repeat=1\nWM_KEYDOWN vk=10 scan=2A ext=0 repeat=1\nWM_KEYDOWN vk=42 scan=30 ext=0 repeat=1\nWM_CHAR char=0042\nWM_KEYUP vk=42 scan=30 ext=0 repeat=1\nWM_KEYUP vk=10 scan=2A ext=0 repeat=1\nWM_KEYDOWN vk=58 scan=2D ext=0 repeat=1\nWM_CHAR char=0078\nWM_KEYUP vk=58 scan=2D ext=0 repeat=1\nWM_KEYDOWN vk=0D scan=1C ext=0 repeat=1\nWM_CHAR char=000D\nWM_KEYUP vk=0D scan=1C ext=0 repeat=1\nWM_KEYDOWN vk=59 scan=15 ext=0 repeat=1\nWM_CHAR char=0079\nWM_KEYUP vk=59 scan=15 ext=0 repeat=1\nWM_KEYDOWN vk=24 scan=47 ext=1 repeat=1\nWM_KEYUP vk=24 scan=47 ext=1 repeat=1\nWM_KEYDOWN vk=24 scan=47 ext=0 repeat=1\nWM_KEYUP vk=24 scan=47 ext=0 repeat=1\nWM_KEYDOWN vk=09 scan=0F ext=0 repeat=1\nWM_CHAR char=0009\nWM_KEYUP vk=09 scan=0F ext=0 repeat=1\nWM_KEYDOWN vk=09 scan=0F ext=0 repeat=1\nWM_CHAR char=0009\nWM_KEYUP vk=09 scan=0F ext=0 repeat=1\nWM_SYSKEYDOWN vk=12 scan=38 ext=0 repeat=1\nWM_SYSKEYDOWN vk=60 ext=0 repeat=1\nWM_SYSKEYUP vk=60 ext=0 repeat=1\nWM_SYSKEYDOWN vk=60 ext=0 repeat=1\nWM_SYSKEYUP vk=60 ext=0 repeat=1\nWM_SYSKEYDOWN vk=66 ext=0 repeat=1\nWM_SYSKEYUP vk=66 ext=0 repeat=1\nWM_SYSKEYDOWN vk=65 ext=0 repeat=1\nWM_SYSKEYUP vk=65 ext=0 repeat=1\nWM_KEYUP vk=12 scan=38 ext=0 repeat=1\nWM_KEYDOWN vk=74 scan=3F ext=0 repeat=1\nWM_KEYUP vk=74 scan=3F ext=0 repeat=1\n'
+same "named keys, layout modifiers, line breaks and Alt codes compared whole" "$work/rowmsgs.expected" "$work/rowmsgs.out"
+
+# Text with characters that have no key on this layout or no byte in the ANSI code page arrives whole
+# (Send types it, ObjectSendText feeds it as characters and leaves out the line feeds). The scripts are
+# UTF-8 with a byte order mark; the tool prints line ends as CR LF, so CRs are left out of the texts.
+"$wine" "$tool" settext 'Key Rows' 0 '' >/dev/null
+run rowtext '\xef\xbb\xbfSetFocus>Key Rows\nLet>SK_DELAY=0\nSend>f(x) = 1, \xd0\xb6!%CRLF%end\nWait>1\n' -UNATTENDED
+got=$("$wine" "$tool" text 'Key Rows' 0 | tr -d '\r')
+"$wine" "$tool" settext 'Key Rows' 0 '' >/dev/null
+n0=$(wc -l <"$work/rows.log")
+run rowfeed "\\xef\\xbb\\xbfObjectSendText>$memo,ab%CRLF%c\\xd0\\xb6\\nWait>0.5\\n" -UNATTENDED
+fed=$("$wine" "$tool" text 'Key Rows' 0 | tr -d '\r')
+chars=$(tail -n +$((n0 + 1)) "$work/rows.log" | awk '$1 == "WM_CHAR" { printf "%s ", $5 }')
+check "Send: characters without a key or outside the code page arrive (got '$got')" \
+  "[ \"\$got\" = \"\$(printf 'f(x) = 1, \xd0\xb6!\nend')\" ]"
+check "ObjectSendText: the text as characters, CR kept, LF left out (got '$fed', $chars)" \
+  "[ \"\$fed\" = \"\$(printf 'ab\nc\xd0\xb6')\" ] && [ '$chars' = 'char=0061 char=0062 char=000D char=0063 char=0436 ' ]"
+run block 'BlockInput>1\nBlockInput>0\nSOWriteLn>went on\n' -UNATTENDED
+check "BlockInput is probed and the script goes on" "[ \"\$(tr -d '\r' <'$work/block.out')\" = 'went on' ]"
+
 # The cursor shape changes from the arrow over the button to the I-beam over the edit.
 printf 'SetFocus>Key Pad\r\nMouseMove>%d,%d\r\nWait>0.3\r\nWaitCursorChanged>0.3\r\nSOWriteLn>timeout %%WCC_RESULT%%\r\nSOWriteLn>ready\r\nWaitCursorChanged>10\r\nSOWriteLn>changed %%WCC_RESULT%%\r\n' \
   $((kx + 70)) $((ky + 75)) >"$work/cursor.scp"
@@ -184,11 +222,8 @@ run cursormove "MouseMove>$((kx + 100)),$((ky + 22))\\n"
 for _ in $(seq 1 150); do kill -0 "$cpid" 2>/dev/null || break; sleep 0.1; done
 kill "$cpid" 2>/dev/null
 check "WaitCursorChanged times out while the shape stays" "grep -q '^timeout FALSE' '$work/cursor.out'"
-if grep -q '^changed TRUE' "$work/cursor.out"; then
-  check "WaitCursorChanged sees the shape change" true
-else
-  echo "SKIP desktop: WaitCursorChanged did not see another program's cursor change (Wine keeps cursors per process)"
-fi
+# The probe attaches to the pad's input and reads its cursor, so the change is seen from our process.
+check "WaitCursorChanged sees another program's cursor change" "grep -q '^changed TRUE' '$work/cursor.out'"
 
 # WIN_SLEEP: the waits pause after each window that does not match, and still find the new one.
 target sleeper life 20000 sleep 1000 top "Late Sleeper" 50 50 200 100
@@ -216,11 +251,8 @@ else
   during=$("$wine" "$tool" screensaver | tr -d '\r')
   wait "$wpid"
   after=$("$wine" "$tool" screensaver | tr -d '\r')
-  if [ "$during" = 0 ] && [ "$after" = 1 ]; then
-    check "the screen saver is off during a run and on again after it" true
-  else
-    echo "SKIP desktop: the run's screen saver switch was not seen from another program (during=$during after=$after)"
-  fi
+  check "the screen saver is off during a run and on again after it (during=$during after=$after)" \
+    "[ '$during' = 0 ] && [ '$after' = 1 ]"
 fi
 "$wine" "$tool" screensaver 0
 
