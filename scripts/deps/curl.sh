@@ -2,11 +2,13 @@
 # libcurl, static, Schannel TLS, for the two Windows targets: FTP(S), HTTP(S), SMTP(S), POP3(S) and
 # WebSockets. Built from Debian's source package with Debian's patches applied (security fixes).
 # The 64-bit build also gives the curl tool of the same source (bin/curl.exe): the download
-# benchmark under Wine compares with it.
+# benchmark under Wine compares with it. curl-ws-split-header.patch mends a WebSocket receive that
+# stalls the connection when a frame header arrives in two reads (libcurl 7.88).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 VERSION=7.88.1-10+deb12u15
+BUILD=$VERSION-ws1  # the source version and our patches
 
 # build_curl TRIPLET WITH_TOOL INSTALL_LIB
 build_curl() {
@@ -19,6 +21,7 @@ build_curl() {
     { apt-get update -qq && apt-get source -qq --download-only "curl=$VERSION" >/dev/null; }; })
   (cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null)
   src="$work/src"
+  patch -s -d "$src" -p1 <"$here/curl-ws-split-header.patch"
   cmake -S "$src" -B "$src/build-w" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=$proc \
     -DCMAKE_C_COMPILER=$triplet-gcc-posix -DCMAKE_RC_COMPILER=$triplet-windres \
@@ -31,7 +34,9 @@ build_curl() {
     -DENABLE_WEBSOCKETS=ON -DCURL_STATIC_CRT=OFF >/dev/null
   cmake --build "$src/build-w" -j "$(nproc)" >/dev/null
   if [ "$install_lib" = 1 ]; then
-    cmake --install "$src/build-w" >/dev/null
+    # Staged, then each file replaced by a new one: a build linking meanwhile never reads half a file.
+    DESTDIR="$work/stage" cmake --install "$src/build-w" >/dev/null
+    cp -r --remove-destination "$work/stage$prefix/." "$prefix/"
   else
     mkdir -p "$prefix/bin"
     cp "$src/build-w/src/curl.exe" "$prefix/bin/curl.exe"
@@ -40,9 +45,9 @@ build_curl() {
 }
 
 for triplet in x86_64-w64-mingw32 i686-w64-mingw32; do
-  stamp="$CORVEX_DEPS/$triplet/.curl-$VERSION"
+  stamp="$CORVEX_DEPS/$triplet/.curl-$BUILD"
   [ -f "$stamp" ] && continue
-  echo "deps: building libcurl $VERSION for $triplet"
+  echo "deps: building libcurl $BUILD for $triplet"
   tool=OFF
   [ "$triplet" = x86_64-w64-mingw32 ] && tool=ON
   build_curl "$triplet" "$tool" 1
