@@ -35,17 +35,24 @@ DownloadSink::~DownloadSink() {
   }
 }
 
-bool DownloadSink::flush() {
+bool DownloadSink::writeOut(std::string_view bytes) {
   if (error_) return false;
   const platform::WriteResult w =
-      ops_.writeFile(part_, buffer_, started_ ? platform::WriteMode::Append : platform::WriteMode::Replace);
+      ops_.writeFile(part_, bytes, started_ ? platform::WriteMode::Append : platform::WriteMode::Replace);
   started_ = true;
-  buffer_.clear();
   error_ = w.error;
   return error_ == 0;
 }
 
+bool DownloadSink::flush() {
+  const bool ok = writeOut(buffer_);
+  buffer_.clear();
+  return ok;
+}
+
 bool DownloadSink::write(const char* data, size_t n) {
+  // A large piece goes straight to the file instead of through the buffer.
+  if (buffer_.empty() && n >= kFlushSize) return writeOut(std::string_view(data, n));
   buffer_.append(data, n);
   return buffer_.size() < kFlushSize || flush();
 }

@@ -32,6 +32,7 @@ class DownloadSink {
 
  private:
   bool flush();
+  bool writeOut(std::string_view bytes);
 
   platform::FileOps& ops_;
   ustr target_, part_;

@@ -1,6 +1,9 @@
 """The cases: each runs scripts against the servers and checks what both sides saw."""
 import os
+import re
 import stat
+import threading
+import time
 
 from harness import expect
 from servers import FTP_PASSWORD, FTP_USER
@@ -128,10 +131,12 @@ SOWriteLn>%FTP_RESULT%
 
 @case
 def ftp_tls_explicit_and_implicit(h):
-    # Under Wine the system's TLS layer never completes the handshake of the protected data connection
-    # while the control connection works: with TLS 1.3 it ends in "SSL/TLS connection timeout", with
-    # TLS 1.2 only the control replies fall out of step ("Bad PASV/EPSV response: 150"); neither the
-    # server's require_ssl_reuse=NO nor a client without TLS session reuse changes it. Checked natively.
+    # Checked natively only: Wine 8.0's TLS layer loses what the server sends right behind its last
+    # handshake message. The handshake call is given that message together with the first data records
+    # (a listing, a file) and must hand the rest back as extra input; Wine's reports none, so the client
+    # drops the data and waits for it until the time-out. The control connection is not hit because the
+    # client speaks first there. A download of a 6-byte file traced with Wine's TLS channel shows the
+    # handshake reading 242 of the 308 bytes it was given and returning no extra buffer.
     if h.mode != "native":
         return
     h.s.reset_ftp_root({"secret.txt": b"tls data"})
@@ -161,6 +166,62 @@ FTPGetFile>{ftp_login(h, h.s.ftps_port)},{h.path(d)}\\plain.txt,,secret.txt,I
 SOWriteLn>%FTP_RESULT%
 """)
     expect(out[0].startswith("530-"), True, out)
+
+
+@case
+def ftp_status_window(h):
+    # The window is watched from a second runtime while a slowly served download runs: shown at 2,2 with
+    # the received byte count, gone when the command returns; FTP_STATUS=0 shows none.
+    if h.mode == "native":  # natively progress goes to standard error, not to a window
+        return
+    if not hasattr(h.s, "slow_ftp_port"):
+        h.s.slow_ftp_port = h.s.start_vsftpd("slow", None, ["local_max_rate=100000"])
+    h.s.reset_ftp_root({"slow.bin": os.urandom(800000)})
+    d = h.folder("status")
+    watch = """
+Let>WW_TIMEOUT=LIMIT
+WaitWindowOpen>FTP Status
+SOWriteLn>open %WW_RESULT%
+If>WW_RESULT=TRUE
+GetWindowPos>FTP Status,x,y
+SOWriteLn>at %x%,%y%
+Wait>1
+GetControlText>FTP Status,Static,1,text
+SOWriteLn>text %text%
+Wait>1
+GetControlText>FTP Status,Static,1,text
+SOWriteLn>text %text%
+Wait>1
+GetControlText>FTP Status,Static,1,text
+SOWriteLn>text %text%
+WaitWindowClosed>FTP Status
+SOWriteLn>closed %WW_RESULT%
+EndIf
+"""
+    for status, want_window in (("1", True), ("0", False)):
+        seen = []
+        script = watch.replace("LIMIT", "30" if want_window else "4")
+        watcher = threading.Thread(target=lambda: seen.extend(h.run(script, 90)))
+        watcher.start()
+        time.sleep(2)  # the watcher is waiting before the transfer starts
+        out = h.run(f"""
+Let>FTP_PASSIVE=1
+Let>FTP_STATUS={status}
+FTPGetFile>{ftp_login(h, h.s.slow_ftp_port)},{h.path(d)}\\slow{status}.bin,,slow.bin,I
+SOWriteLn>%FTP_RESULT%
+""", 90)
+        watcher.join()
+        expect(out, ["Success"], f"FTP_STATUS={status}")
+        if not want_window:
+            expect(seen[:1], ["open FALSE"], "no window with FTP_STATUS=0")
+            continue
+        expect(seen[:2], ["open TRUE", "at 2,2"], "shown at 2,2")
+        # Three samples a second apart: the received count as it grows.
+        counts = [re.fullmatch(r"text Receiving (\d+) bytes", line) for line in seen[2:5]]
+        counts = [int(m.group(1)) for m in counts if m]
+        expect(len(counts) == 3 and counts == sorted(counts) and 0 < counts[-1] < 800000, True,
+               f"progress text while receiving: {seen}")
+        expect(seen[5:], ["closed TRUE"], "gone after the transfer")
 
 
 # --- HTTP ---------------------------------------------------------------------------------------

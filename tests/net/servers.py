@@ -92,8 +92,8 @@ class Servers:
             run("useradd", "--system", "--no-create-home", "--shell", "/bin/sh", FTP_USER)
         subprocess.run(["chpasswd"], input=f"{FTP_USER}:{FTP_PASSWORD}\n", text=True, check=True)
 
-    def start_vsftpd(self, name, tls):
-        """tls: None, 'explicit' or 'implicit'."""
+    def start_vsftpd(self, name, tls, extra=()):
+        """tls: None, 'explicit' or 'implicit'; extra: more configuration lines."""
         port = free_port()
         conf = os.path.join(self.work, f"vsftpd-{name}.conf")
         lines = [
@@ -111,6 +111,7 @@ class Servers:
                       "ssl_tlsv1=YES", "ssl_sslv2=NO", "ssl_sslv3=NO", "ssl_ciphers=HIGH"]
             if tls == "implicit":
                 lines.append("implicit_ssl=YES")
+        lines += extra
         with open(conf, "w") as f:
             f.write("\n".join(lines) + "\n")
         os.makedirs("/var/run/vsftpd/empty", exist_ok=True)
