@@ -7,13 +7,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=${WINE64:-/usr/lib/wine/wine64}
 exe="$root/build/win64/corvex.exe"
 tool="$root/build/win64/corvex_testtool.exe"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-pass=0
-fail=0
-check() {
-  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL dialogs: $1"; [ -n "${name:-}" ] && sed 's/^/  | /' "$work/$name.out"; fi
-}
+suite=dialogs
+keep_var=DIALOG_TESTS_KEEP
+# shellcheck source=check_lib.sh
+source "$root/tests/wine/check_lib.sh"
+# A failed check shows what the script of the case printed.
+on_fail() { if [ -n "${name:-}" ]; then sed 's/^/  | /' "$work/$name.out"; fi; }
 
 # start NAME SCRIPT-TEXT: runs the script in the background, output in $work/NAME.out; returns when it
 # has printed "ready".
@@ -22,6 +21,7 @@ start() {
   printf '%b' "$2" >"$work/$name.scp"
   timeout 60 "$wine" "$exe" "$work/$name.scp" >"$work/$name.out" 2>/dev/null &
   pid=$!
+  pids+=("$pid")
   for _ in $(seq 1 300); do
     grep -q ready "$work/$name.out" 2>/dev/null && return 0
     sleep 0.05
