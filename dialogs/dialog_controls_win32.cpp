@@ -239,6 +239,7 @@ void WinDialog::applyFont(Comp& c) {
   SendMessageW(c.hwnd, WM_SETFONT, WPARAM(c.hfont), TRUE);
   for (HWND r : c.radios) SendMessageW(r, WM_SETFONT, WPARAM(c.hfont), TRUE);
   if (c.kind == K::Label) fitLabel(c);
+  if (c.kind == K::List) fitScrollWidth(c);  // the widest item is as wide as its font
   InvalidateRect(c.hwnd, nullptr, TRUE);
 }
 
@@ -268,7 +269,7 @@ void WinDialog::fitScrollWidth(Comp& c) {
     if (GetTextExtentPoint32W(dc, W(s), int(s.size()), &sz) && sz.cx > widest) widest = sz.cx;
   }
   SelectObject(dc, old);
-  SendMessageW(c.hwnd, LB_SETHORIZONTALEXTENT, widest + 2, 0);
+  if (SendMessageW(c.hwnd, LB_GETHORIZONTALEXTENT, 0, 0) != widest + 2) SendMessageW(c.hwnd, LB_SETHORIZONTALEXTENT, widest + 2, 0);
 }
 
 std::vector<ustr> WinDialog::itemsOf(HWND h, UINT count, UINT len, UINT get) {

@@ -128,6 +128,15 @@ check "a modal Show stores the button's result and ties the variables" "finished
 check "the edit holds its template again" "has 'template=later'"
 check "an unknown property reads NO_SUCH_PROPERTY" "has NO_SUCH_PROPERTY"
 
+# A list's scroll width follows its font; setting the items it already holds clears the selection,
+# as new items do.
+start listfont 'Dialog>S1\r\nCAPTION=Scroll\r\nLISTBOX=lb,10,10,60,60,a rather long item%CRLF%b\r\nEndDialog>S1\r\n'\
+'GetDialogProperty>S1,lb,ScrollWidth,w1\r\nSetDialogObjectFont>S1,lb,Arial,20,0,0\r\nGetDialogProperty>S1,lb,ScrollWidth,w2\r\n'\
+'If>{%w2%>%w1%}\r\nSOWriteLn>wider\r\nEndIf\r\nSetDialogProperty>S1,lb,ItemIndex,1\r\n'\
+'SetDialogProperty>S1,lb,Items,a rather long item%CRLF%b\r\nGetDialogProperty>S1,lb,ItemIndex,i\r\nSOWriteLn>index=%i%\r\nSOWriteLn>ready\r\n'
+check "a list's scroll width follows a larger font" "finished && has wider"
+check "setting a list's own items again clears its selection" "has index=-1"
+
 start kwfree 'Dialog>D2\r\nCAPTION=Free\r\nBUTTON=Go,10,10,75,25,5\r\nEndDialog>D2\r\nShow>D2\r\nGetDialogAction>D2,a\r\nSOWriteLn>first=%a%\r\n'\
 'SOWriteLn>ready\r\nLabel>l1\r\nWait>0.05\r\nGetDialogAction>D2,a\r\nIf>a=0,l1\r\nSOWriteLn>clicked=%a%\r\nResetDialogAction>D2\r\n'\
 'Label>l2\r\nWait>0.05\r\nGetDialogAction>D2,a\r\nIf>a=0,l2\r\nSOWriteLn>closed=%a%\r\n'
