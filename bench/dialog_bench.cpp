@@ -48,7 +48,11 @@ std::string formBlock(int controls, bool show = true) {
   return s + "end\r\nEndDialog>F\r\n" + (show ? kShow : "// ") + "F\r\n";
 }
 
-double runOnce(const std::string& script) {
+struct Times {
+  double wall = 0, cpu = 0;
+};
+
+Times runOnce(const std::string& script) {
   platform::fake::FakePlatform fp;
   interp::Runtime rt{fp.platform};
   interp::HandlerRegistry registry;
@@ -60,10 +64,11 @@ double runOnce(const std::string& script) {
   req.text = fromUtf8(script);
   req.topLevel = true;
   const auto start = std::chrono::steady_clock::now();
+  const double cpuStart = cpuSeconds();
   interpreter.run(req);  // the run's end closes the dialog; that is counted too
-  const double s = secondsSince(start);
+  const Times t{secondsSince(start), cpuSeconds() - cpuStart};
   if (!fp.dialogs.shown.empty()) std::printf("dialogs: %s\n", toUtf8(fp.dialogs.shown[0].text).c_str());
-  return s;
+  return t;
 }
 
 void dialogBench() {
@@ -73,10 +78,16 @@ void dialogBench() {
                                      std::pair{"define 200 controls, form text", formBlock(200, false)},
                                      std::pair{"define and show 1 control, keyword", keywordBlock(1)}}) {
     runOnce(script);  // the first run registers window classes and loads the controls' code
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) best = std::min(best, runOnce(script));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f ms (target <= 200)", best * 1000);
+    // Under Wine most of the wall time is spent in the window server and in waiting for the processor
+    // on a shared machine; the process's own processor time shows what this program spends.
+    Times best{1e9, 1e9};
+    for (int i = 0; i < 5; ++i) {
+      const Times t = runOnce(script);
+      best.wall = std::min(best.wall, t.wall);
+      best.cpu = std::min(best.cpu, t.cpu);
+    }
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.1f ms wall, %.1f ms cpu (target <= 200)", best.wall * 1000, best.cpu * 1000);
     report(std::string("dialogs ") + name, buf);
   }
 }

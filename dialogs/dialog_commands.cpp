@@ -7,6 +7,8 @@
 #include "interp/handlers.h"
 #include "interp/run.h"
 #include "platform/platform.h"
+#include "platform/std_streams.h"
+#include "platform/unattended_dialogs.h"
 #include "vars/numconv.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
@@ -159,6 +161,22 @@ bool needsWindow(RunContext& ctx, DialogEntry& e, uview command) {
   return false;
 }
 
+// A run nobody watches (-UNATTENDED) has no one to answer a dialog that waits: it ends at once as if
+// its close box had been pressed (result and action "2"), and a keyword-notation dialog's variables
+// receive what its controls hold, as after a cancel. Both builds answer so, with or without a window.
+bool unattended(RunContext& ctx) { return dynamic_cast<const platform::UnattendedDialogs*>(ctx.os().dialogs) != nullptr; }
+
+void cancelUnattended(RunContext& ctx, DialogEntry& e, const ustr& resultVar) {
+  platform::standardStreams().writeError(u"Dialog " + e.name + u" cannot be answered in an unattended run: taken as cancelled");
+  if (e.window && e.notation == 0) {
+    e.showMode = 0;
+    fillKeyword(ctx, e);
+  }
+  if (e.window) e.window->setAction(u"2");
+  vars::putVariable(ctx, resultVar, u"2");
+  if (e.window && e.notation == 0) getResults(ctx, e, resultVar, false);
+}
+
 void cxShowDialog(RunContext& ctx, const ustr& params) {
   const size_t comma = params.find(u',');
   const ustr name = trim(vars::resolveParam(ctx, uview(params).substr(0, comma)));
@@ -168,9 +186,13 @@ void cxShowDialog(RunContext& ctx, const ustr& params) {
     interp::performError(ctx, u"Cannot Show Dialog " + upperAscii(name) + u". Not Found");
     return;
   }
+  const bool wait = !resultVar.empty();
+  if (wait && unattended(ctx)) {
+    cancelUnattended(ctx, *e, resultVar);
+    return;
+  }
   if (!needsWindow(ctx, *e, u"Show")) return;
   DialogWindow& w = *e->window;
-  const bool wait = !resultVar.empty();
   if (e->notation == 0) {
     e->showMode = wait ? 0 : -1;
     fillKeyword(ctx, *e);

@@ -239,6 +239,7 @@ void WinDialog::applyFont(Comp& c) {
   SendMessageW(c.hwnd, WM_SETFONT, WPARAM(c.hfont), TRUE);
   for (HWND r : c.radios) SendMessageW(r, WM_SETFONT, WPARAM(c.hfont), TRUE);
   if (c.kind == K::Label) fitLabel(c);
+  if (c.kind == K::List) fitScrollWidth(c);  // the widest item is as wide as its font
   InvalidateRect(c.hwnd, nullptr, TRUE);
 }
 
@@ -268,7 +269,7 @@ void WinDialog::fitScrollWidth(Comp& c) {
     if (GetTextExtentPoint32W(dc, W(s), int(s.size()), &sz) && sz.cx > widest) widest = sz.cx;
   }
   SelectObject(dc, old);
-  SendMessageW(c.hwnd, LB_SETHORIZONTALEXTENT, widest + 2, 0);
+  if (SendMessageW(c.hwnd, LB_GETHORIZONTALEXTENT, 0, 0) != widest + 2) SendMessageW(c.hwnd, LB_SETHORIZONTALEXTENT, widest + 2, 0);
 }
 
 std::vector<ustr> WinDialog::itemsOf(HWND h, UINT count, UINT len, UINT get) {
@@ -281,6 +282,36 @@ std::vector<ustr> WinDialog::itemsOf(HWND h, UINT count, UINT len, UINT get) {
     out.push_back(U16(buf.c_str()));
   }
   return out;
+}
+
+// New items replace the old ones and clear the selection. The list does not repaint or recount its
+// scroll bars per item; items that are there already are not added again (Show> sets them every time).
+void WinDialog::setListItems(Comp& c, uview text) {
+  auto items = lines(text);
+  if (items == listItems(c)) {
+    if (GetWindowLongW(c.hwnd, GWL_STYLE) & LBS_EXTENDEDSEL) {
+      if (SendMessageW(c.hwnd, LB_GETSELCOUNT, 0, 0) > 0) SendMessageW(c.hwnd, LB_SETSEL, FALSE, -1);
+    } else if (SendMessageW(c.hwnd, LB_GETCURSEL, 0, 0) != LB_ERR) {
+      SendMessageW(c.hwnd, LB_SETCURSEL, WPARAM(-1), 0);
+    }
+    return;
+  }
+  SendMessageW(c.hwnd, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(c.hwnd, LB_RESETCONTENT, 0, 0);
+  for (ustr& s : items) SendMessageW(c.hwnd, LB_ADDSTRING, 0, LPARAM(W(s)));
+  fitScrollWidth(c);
+  SendMessageW(c.hwnd, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(c.hwnd, nullptr, TRUE);
+}
+
+void WinDialog::setComboItems(Comp& c, uview text) {
+  auto items = lines(text);
+  if (items == comboItems(c)) {
+    if (SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0) != CB_ERR) SendMessageW(c.hwnd, CB_SETCURSEL, WPARAM(-1), 0);
+    return;
+  }
+  SendMessageW(c.hwnd, CB_RESETCONTENT, 0, 0);
+  for (ustr& s : items) SendMessageW(c.hwnd, CB_ADDSTRING, 0, LPARAM(W(s)));
 }
 
 // Multiple selection is a creation style: the list is made again with the same items and place.
@@ -302,9 +333,13 @@ void WinDialog::setMultiSelect(int index, bool multi) {
   fitScrollWidth(c);
 }
 
-void WinDialog::setText(HWND h, uview v) {
+// Every text set is a round trip to the window system and a repaint (an edit also reports a change):
+// a text that is already there is left alone. Show> sets every control's text again.
+bool WinDialog::setText(HWND h, uview v) {
+  if (windowText(h) == v) return false;
   ustr s(v);
   SetWindowTextW(h, W(s));
+  return true;
 }
 
 ustr WinDialog::styleText(const LOGFONTW& f) {

@@ -122,6 +122,7 @@ bool WinDialog::setWindowProperty(uview prop, uview v) {
         c.font = windowFont_;
         SendMessageW(c.hwnd, WM_SETFONT, WPARAM(f), TRUE);
         if (c.kind == K::Label) fitLabel(c);
+        if (c.kind == K::List) fitScrollWidth(c);
       }
     if (windowHFont_) DeleteObject(windowHFont_);
     windowHFont_ = f;

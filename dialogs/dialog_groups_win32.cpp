@@ -15,8 +15,10 @@ int WinDialog::radioIndex(const Comp& c) {
 }
 
 void WinDialog::setRadioIndex(Comp& c, int n) {
-  for (size_t i = 0; i < c.radios.size(); ++i)
-    SendMessageW(c.radios[i], BM_SETCHECK, int(i) == n ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (size_t i = 0; i < c.radios.size(); ++i) {
+    const WPARAM want = int(i) == n ? BST_CHECKED : BST_UNCHECKED;
+    if (WPARAM(SendMessageW(c.radios[i], BM_GETCHECK, 0, 0)) != want) SendMessageW(c.radios[i], BM_SETCHECK, want, 0);
+  }
 }
 
 void WinDialog::rebuildRadios(int index) {

@@ -194,7 +194,12 @@ bool WinDialog::setProperty(int index, uview prop, uview v) {
   }
   switch (c.kind) {
     case K::Label:
-      if (p == u"CAPTION") return setText(c.hwnd, v), fitLabel(c), true;
+      if (p == u"CAPTION") {
+        RECT r;
+        // A new label has no size until its first caption.
+        if (setText(c.hwnd, v) || (GetWindowRect(c.hwnd, &r) && r.right == r.left)) fitLabel(c);
+        return true;
+      }
       if (p == u"TRANSPARENT") return c.transparent = yes, InvalidateRect(c.hwnd, nullptr, TRUE), true;
       if (p == u"AUTOSIZE") return true;
       break;
@@ -231,13 +236,15 @@ bool WinDialog::setProperty(int index, uview prop, uview v) {
       break;
     case K::Check:
       if (p == u"CAPTION") return setText(c.hwnd, v), true;
-      if (p == u"CHECKED") return SendMessageW(c.hwnd, BM_SETCHECK, yes ? BST_CHECKED : BST_UNCHECKED, 0), true;
+      if (p == u"CHECKED") {
+        if ((SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED) != yes)
+          SendMessageW(c.hwnd, BM_SETCHECK, yes ? BST_CHECKED : BST_UNCHECKED, 0);
+        return true;
+      }
       break;
     case K::List:
       if (p == u"ITEMS" || p == u"ITEMS.TEXT" || p == u"ITEMS.STRINGS" || (p == u"TEXT" && isCx(c))) {
-        SendMessageW(c.hwnd, LB_RESETCONTENT, 0, 0);
-        for (ustr& s : lines(v)) SendMessageW(c.hwnd, LB_ADDSTRING, 0, LPARAM(W(s)));
-        fitScrollWidth(c);
+        setListItems(c, v);
         return true;
       }
       if (p == u"ITEMINDEX" || p == u"SELECTEDINDEX") {
@@ -246,7 +253,7 @@ bool WinDialog::setProperty(int index, uview prop, uview v) {
           if (n >= 0) SendMessageW(c.hwnd, LB_SETSEL, TRUE, n);
           SendMessageW(c.hwnd, LB_SETCARETINDEX, n, FALSE);
         } else {
-          SendMessageW(c.hwnd, LB_SETCURSEL, n, 0);
+          if (SendMessageW(c.hwnd, LB_GETCURSEL, 0, 0) != n) SendMessageW(c.hwnd, LB_SETCURSEL, n, 0);
         }
         return true;
       }
@@ -255,11 +262,13 @@ bool WinDialog::setProperty(int index, uview prop, uview v) {
       break;
     case K::Combo:
       if (p == u"ITEMS" || p == u"ITEMS.TEXT" || p == u"ITEMS.STRINGS" || p == u"LISTTEXT") {
-        SendMessageW(c.hwnd, CB_RESETCONTENT, 0, 0);
-        for (ustr& s : lines(v)) SendMessageW(c.hwnd, CB_ADDSTRING, 0, LPARAM(W(s)));
+        setComboItems(c, v);
         return true;
       }
-      if (p == u"ITEMINDEX") return SendMessageW(c.hwnd, CB_SETCURSEL, n, 0), true;
+      if (p == u"ITEMINDEX") {
+        if (SendMessageW(c.hwnd, CB_GETCURSEL, 0, 0) != n) SendMessageW(c.hwnd, CB_SETCURSEL, n, 0);
+        return true;
+      }
       if (p == u"TEXT") {
         ustr s(v);
         SendMessageW(c.hwnd, CB_SETCURSEL, SendMessageW(c.hwnd, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(W(s))), 0);
@@ -270,7 +279,9 @@ bool WinDialog::setProperty(int index, uview prop, uview v) {
       if (p == u"CAPTION") return setText(c.hwnd, v), true;
       if (p == u"ITEMS" || p == u"ITEMS.TEXT" || p == u"ITEMS.STRINGS" || (p == u"TEXT" && isCx(c))) {
         const int keep = radioIndex(c);
-        c.items = lines(v);
+        auto items = lines(v);
+        if (items == c.items) return true;  // the buttons are made again only for new items
+        c.items = std::move(items);
         rebuildRadios(index);
         setRadioIndex(c, keep);
         return true;

@@ -103,7 +103,8 @@ class WinDialog : public DialogWindow {
   static const char16_t* boolText(bool b) { return b ? u"True" : u"False"; }
   static bool isCx(const Comp& c) { return c.cls.size() > 3 && (c.cls[0] == u't' || c.cls[0] == u'T') && c.cls[1] == u'C' && c.cls[2] == u'X'; }
   static ustr crlf(uview v) { return joinLines(lines(v)); }
-  static void setText(HWND h, uview v);
+  // false: the text was there already.
+  static bool setText(HWND h, uview v);
   static int pointSize(const LOGFONTW& f) { return f.lfHeight < 0 ? MulDiv(-f.lfHeight, 72, 96) : f.lfHeight; }
   static ustr styleText(const LOGFONTW& f);
   static K kindOf(uview cls);
@@ -116,6 +117,8 @@ class WinDialog : public DialogWindow {
   void fitScrollWidth(Comp& c);
   HDC measureDc();
   static std::vector<ustr> itemsOf(HWND h, UINT count, UINT len, UINT get);
+  void setListItems(Comp& c, uview text);
+  void setComboItems(Comp& c, uview text);
   static std::vector<ustr> listItems(const Comp& c) { return itemsOf(c.hwnd, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT); }
   static std::vector<ustr> comboItems(const Comp& c) { return itemsOf(c.hwnd, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT); }
 

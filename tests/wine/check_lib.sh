@@ -10,9 +10,16 @@ cleanup() {
 trap cleanup EXIT
 pass=0
 fail=0
-# check NAME CONDITION: the shell condition holds.
+# check NAME CONDITION: the shell condition holds. A sourcing script may define on_fail to show what
+# helps to understand a failure (it runs after the FAIL line).
 check() {
-  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL $suite: $1"; fi
+  if eval "$2"; then
+    pass=$((pass + 1))
+  else
+    fail=$((fail + 1))
+    echo "FAIL $suite: $1"
+    if declare -F on_fail >/dev/null; then on_fail; fi
+  fi
 }
 # same NAME EXPECTED-FILE ACTUAL-FILE: the two agree line by line (CR removed).
 same() {

@@ -7,13 +7,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=${WINE64:-/usr/lib/wine/wine64}
 exe="$root/build/win64/corvex.exe"
 tool="$root/build/win64/corvex_testtool.exe"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-pass=0
-fail=0
-check() {
-  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL dialogs: $1"; [ -n "${name:-}" ] && sed 's/^/  | /' "$work/$name.out"; fi
-}
+suite=dialogs
+keep_var=DIALOG_TESTS_KEEP
+# shellcheck source=check_lib.sh
+source "$root/tests/wine/check_lib.sh"
+# A failed check shows what the script of the case printed.
+on_fail() { if [ -n "${name:-}" ]; then sed 's/^/  | /' "$work/$name.out"; fi; }
 
 # start NAME SCRIPT-TEXT: runs the script in the background, output in $work/NAME.out; returns when it
 # has printed "ready".
@@ -22,6 +21,7 @@ start() {
   printf '%b' "$2" >"$work/$name.scp"
   timeout 60 "$wine" "$exe" "$work/$name.scp" >"$work/$name.out" 2>/dev/null &
   pid=$!
+  pids+=("$pid")
   for _ in $(seq 1 300); do
     grep -q ready "$work/$name.out" 2>/dev/null && return 0
     sleep 0.05
@@ -127,6 +127,15 @@ retry tool click 'Test Ann' OK
 check "a modal Show stores the button's result and ties the variables" "finished && has 'r=1 e1=Zed lb=b ck=True rg=y'"
 check "the edit holds its template again" "has 'template=later'"
 check "an unknown property reads NO_SUCH_PROPERTY" "has NO_SUCH_PROPERTY"
+
+# A list's scroll width follows its font; setting the items it already holds clears the selection,
+# as new items do.
+start listfont 'Dialog>S1\r\nCAPTION=Scroll\r\nLISTBOX=lb,10,10,60,60,a rather long item%CRLF%b\r\nEndDialog>S1\r\n'\
+'GetDialogProperty>S1,lb,ScrollWidth,w1\r\nSetDialogObjectFont>S1,lb,Arial,20,0,0\r\nGetDialogProperty>S1,lb,ScrollWidth,w2\r\n'\
+'If>{%w2%>%w1%}\r\nSOWriteLn>wider\r\nEndIf\r\nSetDialogProperty>S1,lb,ItemIndex,1\r\n'\
+'SetDialogProperty>S1,lb,Items,a rather long item%CRLF%b\r\nGetDialogProperty>S1,lb,ItemIndex,i\r\nSOWriteLn>index=%i%\r\nSOWriteLn>ready\r\n'
+check "a list's scroll width follows a larger font" "finished && has wider"
+check "setting a list's own items again clears its selection" "has index=-1"
 
 start kwfree 'Dialog>D2\r\nCAPTION=Free\r\nBUTTON=Go,10,10,75,25,5\r\nEndDialog>D2\r\nShow>D2\r\nGetDialogAction>D2,a\r\nSOWriteLn>first=%a%\r\n'\
 'SOWriteLn>ready\r\nLabel>l1\r\nWait>0.05\r\nGetDialogAction>D2,a\r\nIf>a=0,l1\r\nSOWriteLn>clicked=%a%\r\nResetDialogAction>D2\r\n'\

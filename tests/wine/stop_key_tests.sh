@@ -9,13 +9,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=${WINE64:-/usr/lib/wine/wine64}
 exe="$root/build/win64/corvex.exe"
 tool="$root/build/win64/corvex_testtool.exe"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-pass=0
-fail=0
-check() {
-  if eval "$2"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL stop keys: $1"; fi
-}
+suite="stop keys"
+keep_var=STOP_KEY_TESTS_KEEP
+# shellcheck source=check_lib.sh
+source "$root/tests/wine/check_lib.sh"
 
 # start NAME SCRIPT-TEXT [ARGS...]: runs the script in the background, output in $work/NAME.out.
 start() {
@@ -24,6 +21,7 @@ start() {
   printf '%b' "$text" >"$work/$name.scp"
   timeout 60 "$wine" "$exe" "$work/$name.scp" "$@" >"$work/$name.out" 2>/dev/null &
   pid=$!
+  pids+=("$pid")
   for _ in $(seq 1 200); do
     grep -q ready "$work/$name.out" 2>/dev/null && return 0
     sleep 0.05
