@@ -43,7 +43,8 @@ TEST(LinePlans, SeeEveryWayAVariableChanges) {
   // A text the line reads as written becomes a variable's name: "7" now stands for v's value.
   const std::string i = readTwice("Let>v=1", "Let>7=1");
   const std::string j = readTwice("Let>v=1", "Let>DECIMAL_SEPARATOR=,\nLet>v=2,5");
-  const std::string k = readTwice("Let>src_1=7\nLet>src_count=1\nLet>v=1", "ArrayCopy>src,_n,v");
+  // ArrayCopy to v names the array by v's value, 1: the literal 1 becomes its header ("<array>").
+  const std::string k = readTwice("Let>src=<array>\nLet>src_1=7\nLet>src_count=1\nLet>v=1", "ArrayCopy>src,_n,v");
   const std::string l = readTwice("Let>v=1", "Let>IGNORESPACES=1\nLet> v = 7 ");
   const ScriptRow rows[] = {
       {a.c_str(), "1/1;seven/7;"},
@@ -56,7 +57,7 @@ TEST(LinePlans, SeeEveryWayAVariableChanges) {
       {h.c_str(), "seven/7;2/2;"},
       {i.c_str(), "1/1;seven/1;"},
       {j.c_str(), "1/1;2,5/2,5;"},
-      {k.c_str(), "1/1;v*1/<array>;"},
+      {k.c_str(), "1/1;v*1/1;"},
       {l.c_str(), "1/1;seven/7;"},
   };
   runScriptRows(rows);
