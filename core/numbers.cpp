@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 namespace cx {
@@ -37,24 +38,28 @@ class NearestRounding {
 
 }  // namespace
 
+uview formatWholeNumber(double v, WholeNumberBuffer& buf) {
+  if (!(v > -1e15 && v < 1e15) || v != double(int64_t(v))) return uview();
+  char16_t* end = buf + std::size(buf);
+  char16_t* p = end;
+  const bool negative = v < 0;
+  uint64_t m = negative ? uint64_t(-int64_t(v)) : uint64_t(v);
+  do {
+    *--p = char16_t(u'0' + m % 10);
+    m /= 10;
+  } while (m);
+  if (negative) *--p = u'-';
+  return uview(p, size_t(end - p));
+}
+
 ustr formatFloat(double v, char16_t decimalSep) {
   if (std::isnan(v)) return u"NAN";
   if (std::isinf(v)) return v < 0 ? u"-INF" : u"INF";
-  if (v == 0) return u"0";  // also the negative zero
-  // Whole numbers below 10^15 have at most 15 digits: written exactly, without the general path.
-  if (v > -1e15 && v < 1e15 && v == double(int64_t(v))) {
-    char16_t buf[24];
-    char16_t* end = buf + 24;
-    char16_t* p = end;
-    const bool negative = v < 0;
-    uint64_t m = negative ? uint64_t(-int64_t(v)) : uint64_t(v);
-    do {
-      *--p = char16_t(u'0' + m % 10);
-      m /= 10;
-    } while (m);
-    if (negative) *--p = u'-';
-    return ustr(p, size_t(end - p));
-  }
+  // Whole numbers below 10^15 have at most 15 digits: written exactly, without the general path (the
+  // negative zero included: it is written "0").
+  WholeNumberBuffer whole;
+  const uview w = formatWholeNumber(v, whole);
+  if (!w.empty()) return ustr(w);
 
   // Scientific with 14 fraction digits is exactly the value rounded to 15 significant digits, and
   // the exponent it reports already accounts for a carry such as 9.999...E14 -> 1E15.

@@ -13,6 +13,11 @@ namespace cx {
 // "INF" / "-INF", and a negative zero "0".
 ustr formatFloat(double v, char16_t decimalSep = u'.');
 
+// formatFloat's text of a whole number below 10^15 in magnitude (digits, a "-" before a negative
+// one, "0" for either zero), written into buf without allocating; empty for any other value.
+using WholeNumberBuffer = char16_t[24];
+uview formatWholeNumber(double v, WholeNumberBuffer& buf);
+
 // Decimal number: optional sign, digits, optional separator and fraction (at least one digit on
 // either side), optional exponent ("e"/"E", optional sign, digits). The whole text must convert:
 // no blanks, no thousands separators. An underflow gives zero; an overflow fails.

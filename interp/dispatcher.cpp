@@ -5,6 +5,7 @@
 #include "interp/errors.h"
 #include "interp/line_anatomy.h"
 #include "interp/run.h"
+#include "vars/let.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
 
@@ -86,6 +87,7 @@ void classifyLine(LineInfo& li) {
     auto fc = funcCodeOf(li.refined);
     if (fc) {
       li.command = &commandInfo(*fc);
+      li.letLine = li.command->handler == std::string_view("cxLet");
     } else {
       li.kind = LineKind::Nothing;
     }
@@ -108,8 +110,9 @@ void Run::dispatch(LineInfo& li) {
   const uview params = li.params();
 
   // Keep CWD equal to the current directory whenever a command starts.
-  const ustr cwd = ctx.os().files->recentCurrentDir();
-  const ustr* known = vars::findVariable(ctx, u"CWD");
+  static const vars::NameKey kCwd(u"CWD");
+  const ustr& cwd = ctx.os().files->recentCurrentDir();
+  const ustr* known = vars::findVariable(ctx, kCwd, cwdMemo_);
   if (!known || *known != cwd) vars::putVariable(ctx, u"CWD", cwd);
 
   switch (li.kind) {
@@ -139,7 +142,7 @@ void Run::dispatch(LineInfo& li) {
     case LineKind::While: whileLine(params); break;
     case LineKind::Goto: gotoLine(params); break;
     case LineKind::Until: untilLine(params); break;
-    case LineKind::If: runIf(li.refined, li.keyword(), params); break;
+    case LineKind::If: runIf(li); break;
     case LineKind::Else: elseReached(); break;
     case LineKind::Gosub: gosub(params); break;
     case LineKind::End: endReached(params); break;
@@ -187,10 +190,20 @@ void Run::callHandler(LineInfo& li) {
     li.handler = ctx.rt.handlers ? ctx.rt.handlers->find(info.handler) : nullptr;
     li.handlerLooked = true;
   }
-  if (li.handler) {
-    ExecHandler(ctx, li.handler, li.params());
-  } else {
+  if (!li.handler) {
     notAvailable(ctx, li.keyword());
+    return;
+  }
+  // The parameter text of a line is the same every time it runs: protected once.
+  if (!li.paramsProtected) {
+    li.protectedParams = vars::protectBraceCommas(li.params());
+    li.paramsProtected = true;
+  }
+  if (li.letLine) {
+    if (!li.let) li.let = std::make_shared<vars::LetPlan>(li.protectedParams);
+    runGuarded(ctx, [&] { li.let->run(ctx); });
+  } else {
+    runGuarded(ctx, [&] { li.handler(ctx, li.protectedParams); });
   }
 }
 

@@ -47,15 +47,38 @@ bool opensIfBlock(RunContext& ctx, uview s) {
   return params.find(u',') == uview::npos || (params.size() >= 2 && params.substr(params.size() - 2) == u",,");
 }
 
-void Run::runIf(Code code, uview keyword, uview params) {
-  bool negated = false;
-  if (code.is(u"IFN")) {
-    negated = true;
-    code = positiveCode(keyword);
+void Run::planIf(LineInfo& li) {
+  li.ifCode = li.refined;
+  if (li.refined.is(u"IFN")) {
+    li.ifNegated = true;
+    li.ifCode = positiveCode(li.keyword());
   }
+  if (li.ifCode.is(u"IF>")) li.condition = std::make_shared<vars::ConditionPlan>(li.params());
+  li.ifCodeKnown = true;
+}
+
+void Run::runIf(LineInfo& li) {
+  if (!li.ifCodeKnown) planIf(li);
+  const Code code = li.ifCode;
+  const bool negated = li.ifNegated;
+  const uview params = li.params();
   const size_t ifIndex = pos - 1;
   if (code.is(u"IF>")) {
-    ifEngine(params, negated, ifIndex);
+    vars::ConditionPlan& plan = *li.condition;
+    if (!plan.simple()) {
+      ifEngine(params, negated, ifIndex);
+      return;
+    }
+    // ifEngine's steps with the condition's plan and the labels' lines remembered.
+    const bool value = plan.evaluate(ctx);
+    if (ctx.rt.stopFlag) return;
+    if (value != negated) {
+      if (!plan.label().empty()) jumpRemembered(plan.label(), li.labelAt);
+    } else if (!plan.elseLabel().empty()) {
+      jumpRemembered(plan.elseLabel(), li.elseLabelAt);
+    } else if (plan.label().empty()) {
+      skipToElseOrEndIf();
+    }
     return;
   }
   if (!(code.is(u"IFW") || code.is(u"IFE") || code.is(u"IFD") || code.is(u"IFC"))) return;
@@ -119,6 +142,15 @@ void Run::jumpToLabelOrCall(const ustr& label, size_t) {
     return;
   }
   // No such label: the name is taken as a subroutine called from the If's position.
+  gosub(label);
+}
+
+void Run::jumpRemembered(const ustr& label, size_t& knownAt) {
+  if (knownAt == LineInfo::kUnknown) knownAt = findLabel(label, false);
+  if (knownAt != npos) {
+    pos = knownAt + 1;
+    return;
+  }
   gosub(label);
 }
 

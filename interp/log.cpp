@@ -45,7 +45,7 @@ void writeVariableDump(RunContext& ctx) {
     const auto& records = scopes[s].records();
     for (size_t i = records.size(); i-- > 0;)
       writeLogLine(ctx, records[i].name + u"=" +
-                            (isSecretName(records[i].name) ? ustr(kMasked) : maskValueSecrets(records[i].value)));
+                            (isSecretName(records[i].name) ? ustr(kMasked) : maskValueSecrets(records[i].value.text())));
   }
   writeLogLine(ctx, u"*** END VARIABLES ***");
 }

@@ -125,26 +125,6 @@ ustr Interpreter::run(RunRequest& req) {
   return result;
 }
 
-namespace {
-
-// Runs one step of the line cycle. A fault that escapes it (an expression that cannot be read, a
-// resource that runs out) is reported as the line's error and the run goes on, whatever kind of line
-// raised it: every line passes through here.
-template <class Step>
-void guarded(RunContext& ctx, Step&& step) {
-  try {
-    step();
-  } catch (const ScriptFault& f) {
-    performError(ctx, f.message());
-  } catch (const std::bad_alloc&) {
-    performError(ctx, u"Out of memory");
-  } catch (const std::exception& e) {
-    performError(ctx, fromUtf8(e.what()));
-  }
-}
-
-}  // namespace
-
 void Run::cycle() {
   Runtime& rt = ctx.rt;
   auto& os = rt.os;
@@ -163,10 +143,10 @@ void Run::cycle() {
 
     LineState st;
     bool endRun = false;
-    guarded(ctx, [&] { endRun = runLine(index, st); });
+    runGuarded(ctx, [&] { endRun = runLine(index, st); });
     if (endRun) break;
-    guarded(ctx, [&] { afterLine(); });
-    guarded(ctx, [&] {
+    runGuarded(ctx, [&] { afterLine(); });
+    runGuarded(ctx, [&] {
       if (st.logging && st.line)
         writeLogLine(ctx, u"  END: " + toDecimal(int64_t(ctx.lineNo)) + u": " +
                               maskLineSecrets((skipLeadingBlanks(vars::resolveParam(ctx, *st.line)))));
@@ -185,8 +165,9 @@ bool Run::runLine(size_t index, LineState& st) {
                           maskLineSecrets((skipLeadingBlanks(vars::resolveParam(ctx, lines[index])))));
 
   // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
+  static const vars::NameKey kStepDelay(u"STEP_DELAY");
   const ustr* stepDelay =
-      ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, u"STEP_DELAY");
+      ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, kStepDelay, stepDelayMemo_);
   ustr fromCommandLine;
   if (!stepDelay && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine)) stepDelay = &fromCommandLine;
   int32_t delay = stepDelay ? vars::MyStrToInt(*stepDelay) : 0;
@@ -234,7 +215,7 @@ void ExecProcByName(RunContext& ctx, std::string_view handlerName, uview params)
 }
 
 void ExecHandler(RunContext& ctx, Handler h, uview params) {
-  guarded(ctx, [&] { h(ctx, vars::protectBraceCommas(params)); });
+  runGuarded(ctx, [&] { h(ctx, vars::protectBraceCommas(params)); });
 }
 
 }  // namespace cx::interp

@@ -12,6 +12,11 @@
 #include "interp/handlers.h"
 #include "interp/run_context.h"
 
+namespace cx::vars {
+class LetPlan;
+class ConditionPlan;
+}  // namespace cx::vars
+
 namespace cx::interp {
 
 struct RunRequest {
@@ -85,6 +90,20 @@ struct LineInfo {
   const CommandInfo* command = nullptr;  // Handler lines: the table entry
   Handler handler = nullptr;             // Handler lines: resolved at first use
   bool handlerLooked = false;
+  bool letLine = false;                  // a Let line, run through its plan
+
+  // Worked out when the line first runs and kept with the facts above (an Include that replaces
+  // lines drops them all): a handler's parameter text with its braced commas protected, a Let line's
+  // plan, an If line's condition and the line its label jumps to.
+  bool paramsProtected = false;
+  ustr protectedParams;
+  std::shared_ptr<vars::LetPlan> let;
+  std::shared_ptr<vars::ConditionPlan> condition;
+  bool ifCodeKnown = false;
+  Code ifCode;        // the positive code of an If line
+  bool ifNegated = false;
+  static constexpr size_t kUnknown = static_cast<size_t>(-2);
+  size_t labelAt = kUnknown, elseLabelAt = kUnknown;  // findLabel's answers for the condition's labels
 
   uview keyword() const { return uview(stripped).substr(keywordAt, keywordLen); }
   uview params() const { return uview(stripped).substr(paramsAt, paramsLen); }
@@ -123,9 +142,12 @@ class Run {
   void afterLine();
 
   // Control flow.
-  void runIf(Code code, uview keyword, uview params);
+  void runIf(LineInfo& li);
   void ifEngine(uview params, bool negated, size_t ifIndex);
+  void planIf(LineInfo& li);
   void jumpToLabelOrCall(const ustr& label, size_t ifIndex);
+  // jumpToLabelOrCall with the label's line remembered in knownAt (LineInfo::kUnknown at first).
+  void jumpRemembered(const ustr& label, size_t& knownAt);
   void skipToElseOrEndIf();
   void elseReached();
   void whileLine(uview params);
@@ -147,6 +169,7 @@ class Run {
   void invalidate();
 
   std::vector<LineInfo> infos_;
+  vars::LookupMemo stepDelayMemo_, cwdMemo_;  // the switches read before every line
   // Line facts dropped while a line ran (Include): kept until the next line starts, because the
   // running line still reads its own.
   std::vector<std::vector<LineInfo>> retired_;

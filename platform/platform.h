@@ -117,14 +117,21 @@ class FileSystem {
   virtual ustr fullPath(uview path) = 0;
   virtual ustr currentDir() = 0;
   // The current directory as known within the last few milliseconds, exact after setCurrentDir: read
-  // before every command, where asking the system each time would cost more than the command.
-  virtual ustr recentCurrentDir() { return currentDir(); }
+  // before every command, where asking the system each time would cost more than the command. The
+  // text stays valid until the next call.
+  virtual const ustr& recentCurrentDir() {
+    recent_ = currentDir();
+    return recent_;
+  }
   virtual bool setCurrentDir(uview path) = 0;
   // A new empty file in the temporary folder whose name starts with prefix; empty on failure.
   virtual ustr makeTempFile(uview prefix) = 0;
   // Opens a file for appending, creating it when missing; others may read it meanwhile, nobody may
   // write it. nullptr when it cannot be opened.
   virtual std::unique_ptr<AppendFile> openAppend(uview path) = 0;
+
+ private:
+  ustr recent_;
 };
 
 // The process: its own file, its command line.

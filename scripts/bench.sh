@@ -27,13 +27,17 @@ if [ "$win64" = 1 ]; then
   bash "$root/scripts/build.sh" win64 >/dev/null
   cmake --build "$root/build/win64" --target corvex_bench >/dev/null
   # The Python loop runs natively beside the Wine run; its time makes the Wine figure comparable.
+  # The best of five runs, as the benchmark takes the best of its own runs.
   CORVEX_PYTHON_LOOP_SECONDS=$(python3 -c "import time
-t=time.perf_counter()
-i=0
-while True:
-    i=i+1
-    if not i<1000000: break
-print(time.perf_counter()-t)")
+b=1e9
+for r in range(5):
+    t=time.perf_counter()
+    i=0
+    while True:
+        i=i+1
+        if not i<1000000: break
+    b=min(b,time.perf_counter()-t)
+print(b)")
   export CORVEX_PYTHON_LOOP_SECONDS
   # shellcheck source=wine-env.sh
   source "$root/scripts/wine-env.sh"

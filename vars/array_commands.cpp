@@ -63,7 +63,7 @@ bool visibleValue(RunContext& ctx, uview name, ustr& value) {
     const Scope& scope = store.scopes()[s];
     size_t idx = scope.find(upper);
     if (idx != Scope::npos) {
-      value = scope[idx].value;
+      value = scope[idx].value.text();
       return true;
     }
   }
@@ -111,7 +111,7 @@ ScopeMembers membersIn(const Scope& scope, uview array, uview pattern) {
       m.hasZero = m.hasZero || k == 0;
       m.numbers.push_back(k);
       m.records.push_back(idx);
-      m.values.push_back(scope[idx].value);
+      m.values.push_back(scope[idx].value.text());
     } else if (k >= 1) {
       break;
     }

@@ -20,20 +20,63 @@ void splitLabels(uview text, ConditionResult& r) {
   }
 }
 
-bool compare(uview op, uview l, uview r) {
+// op: "=", "<", ">", or "!" for "<>".
+bool compare(char16_t op, const ResolvedText& l, const ResolvedText& r) {
   double a = 0, b = 0;
-  if (isPlainNumber(l, a) && isPlainNumber(r, b)) {
-    if (op == u"=") return a == b;
-    if (op == u"<") return a < b;
-    if (op == u">") return a > b;
+  if (l.plainNumber(a) && r.plainNumber(b)) {
+    if (op == u'=') return a == b;
+    if (op == u'<') return a < b;
+    if (op == u'>') return a > b;
     return a != b;
   }
-  int c = l.compare(r);  // ordinal on code units
-  if (op == u"=") return c == 0;
-  if (op == u"<") return c < 0;
-  if (op == u">") return c > 0;
+  int c = l.text.compare(r.text);  // ordinal on code units
+  if (op == u'=') return c == 0;
+  if (op == u'<') return c < 0;
+  if (op == u'>') return c > 0;
   return c != 0;
 }
+
+// Where the parts of a condition that is not braced lie.
+struct ConditionParts {
+  ustr text;  // the condition, with a comma appended when it has none
+  size_t op = ustr::npos, opLen = 1;
+  uview left, right, labels;
+};
+
+// False when the condition has no operator.
+bool splitCondition(uview s, ConditionParts& p) {
+  p.text = ustr(s);
+  ustr& text = p.text;
+  if (text.find(u',') == ustr::npos) text.push_back(u',');
+  size_t op = ustr::npos;
+  const bool hasNe = text.find(u"<>") != ustr::npos;
+  if ((op = text.find(u'=')) != ustr::npos) {
+  } else if (!hasNe && (op = text.find(u'<')) != ustr::npos) {
+  } else if (!hasNe && (op = text.find(u'>')) != ustr::npos) {
+  } else if (hasNe) {
+    op = text.find(u"<>");
+    p.opLen = 2;
+  }
+  if (op == ustr::npos) return false;
+  p.op = op;
+  const uview t(text);
+  const uview r0 = t.substr(op + p.opLen);
+  size_t brace = r0.find(u'}');
+  if (!r0.empty() && r0[0] == u'{' && brace != uview::npos) {
+    p.right = r0.substr(0, brace + 1);
+    p.labels = brace + 2 <= r0.size() ? r0.substr(brace + 2) : uview();
+  } else {
+    size_t comma = r0.find(u',');
+    p.right = r0.substr(0, comma);
+    p.labels = t.substr(t.find(u',') + 1);
+  }
+  p.left = t.substr(0, op);
+  return true;
+}
+
+char16_t opCode(const ConditionParts& p) { return p.opLen == 2 ? u'!' : p.text[p.op]; }
+
+bool bracedCondition(uview s) { return !s.empty() && s[0] == u'{' && s.find(u'}') != uview::npos; }
 
 }  // namespace
 
@@ -56,43 +99,40 @@ ConditionResult EvaluateCondition(interp::RunContext& ctx, uview s, bool evaluat
     return r;
   }
 
-  ustr text(s);
-  if (text.find(u',') == ustr::npos) text.push_back(u',');
-  size_t op = ustr::npos;
-  size_t opLen = 1;
-  const bool hasNe = text.find(u"<>") != ustr::npos;
-  if ((op = text.find(u'=')) != ustr::npos) {
-  } else if (!hasNe && (op = text.find(u'<')) != ustr::npos) {
-  } else if (!hasNe && (op = text.find(u'>')) != ustr::npos) {
-  } else if (hasNe) {
-    op = text.find(u"<>");
-    opLen = 2;
-  }
-  if (op == ustr::npos) {
+  ConditionParts parts;
+  if (!splitCondition(s, parts)) {
     if (evaluate) interp::performError(ctx, u"Missing =,<,> or <> in If Statement.");
     return r;
   }
-  const uview t(text);
-  const uview opText = t.substr(op, opLen);
-  const uview r0 = t.substr(op + opLen);
-  size_t brace = r0.find(u'}');
-  uview labels;
-  uview rightText;
-  if (!r0.empty() && r0[0] == u'{' && brace != uview::npos) {
-    rightText = r0.substr(0, brace + 1);
-    labels = brace + 2 <= r0.size() ? r0.substr(brace + 2) : uview();
-  } else {
-    size_t comma = r0.find(u',');
-    rightText = r0.substr(0, comma);
-    labels = t.substr(t.find(u',') + 1);
-  }
   if (evaluate) {
-    ustr left = resolveParam(ctx, t.substr(0, op));
-    ustr right = resolveParam(ctx, rightText);
-    r.value = compare(opText, left, right);
+    const ustr left = resolveParam(ctx, parts.left);
+    const ustr right = resolveParam(ctx, parts.right);
+    r.value = compare(opCode(parts), ResolvedText{left}, ResolvedText{right});
   }
-  splitLabels(labels, r);
+  splitLabels(parts.labels, r);
   return r;
+}
+
+ConditionPlan::ConditionPlan(uview s) {
+  ConditionParts parts;
+  if (bracedCondition(s) || !splitCondition(s, parts)) return;
+  simple_ = true;
+  op_ = opCode(parts);
+  left_ = ParamPlan(parts.left);
+  right_ = ParamPlan(parts.right);
+  ConditionResult labels;
+  splitLabels(parts.labels, labels);
+  label_ = std::move(labels.label);
+  elseLabel_ = std::move(labels.elseLabel);
+}
+
+bool ConditionPlan::evaluate(interp::RunContext& ctx) {
+  ResolvedText left = left_.resolve(ctx);
+  if (!right_.plain()) {
+    leftCopy_.assign(left.text);
+    left = ResolvedText{leftCopy_};
+  }
+  return compare(op_, left, right_.resolve(ctx));
 }
 
 ustr LoopConditionExpression(interp::RunContext& ctx, uview c, uview defaultExpr) {

@@ -31,43 +31,58 @@ class SpacesKept {
   bool restore_ = false;
 };
 
-// The arithmetic form: the first "+", else "*", else "/", else "-" of the whole text. Returns false
-// when the text is not such a computation (the plain form then applies).
-bool tryArithmetic(interp::RunContext& ctx, uview p, size_t eq, ustr& result, bool& divisionByZero) {
-  size_t op = uview::npos;
+// The operator of the arithmetic form: the first "+", else "*", else "/", else "-" of the whole text.
+size_t arithmeticOperator(uview p) {
   for (char16_t c : {u'+', u'*', u'/', u'-'}) {
-    op = p.find(c);
-    if (op != uview::npos) break;
+    const size_t op = p.find(c);
+    if (op != uview::npos) return op;
   }
-  if (op == uview::npos || op <= eq) return false;
-  ustr left = resolveParam(ctx, p.substr(eq + 1, op - eq - 1));
-  ustr right = resolveParam(ctx, p.substr(op + 1));
+  return uview::npos;
+}
+
+// What the arithmetic form does with its two resolved operands.
+enum class Outcome { NotNumbers, DivisionByZero, Result };
+
+Outcome compute(char16_t op, const ResolvedText& left, const ResolvedText& right, char16_t sep, double& r) {
   double a = 0, b = 0;
-  const char16_t sep = ctx.rt.decimalSeparator;
-  bool plain = isPlainNumber(left, a) && isPlainNumber(right, b);
+  const bool plain = left.plainNumber(a) && right.plainNumber(b);
   if (!plain) {
-    if (!parseDecimal(left, sep, a) || !parseDecimal(right, sep, b)) return false;
-    if (p[op] == u'/' && b == 0) return false;  // the float division error falls to the plain form
+    if (!parseDecimal(left.text, sep, a) || !parseDecimal(right.text, sep, b)) return Outcome::NotNumbers;
+    if (op == u'/' && b == 0) return Outcome::NotNumbers;  // the float division error falls to the plain form
   }
-  double r = 0;
-  switch (p[op]) {
+  switch (op) {
     case u'+': r = a + b; break;
     case u'*': r = a * b; break;
     case u'-': r = a - b; break;
     default:
-      if (b == 0) {
-        divisionByZero = true;
-        return true;
-      }
+      if (b == 0) return Outcome::DivisionByZero;
       r = a / b;
   }
-  result = formatFloat(r, sep);
-  return true;
+  return Outcome::Result;
+}
+
+// Returns false when the text is not such a computation (the plain form then applies).
+bool tryArithmetic(interp::RunContext& ctx, uview p, size_t eq, ustr& result, bool& divisionByZero) {
+  const size_t op = arithmeticOperator(p);
+  if (op == uview::npos || op <= eq) return false;
+  const ustr left = resolveParam(ctx, p.substr(eq + 1, op - eq - 1));
+  const ustr right = resolveParam(ctx, p.substr(op + 1));
+  double r = 0;
+  const char16_t sep = ctx.rt.decimalSeparator;
+  switch (compute(p[op], ResolvedText{left}, ResolvedText{right}, sep, r)) {
+    case Outcome::NotNumbers: return false;
+    case Outcome::DivisionByZero: divisionByZero = true; return true;
+    case Outcome::Result: result = formatFloat(r, sep); return true;
+  }
+  return false;
+}
+
+bool hasSideEffects(uview name) {
+  return name == u"RND_SEED" || name == u"APP_TITLE" || name == u"DECIMAL_SEPARATOR" || name == u"THOUSAND_SEPARATOR";
 }
 
 void applySideEffects(interp::RunContext& ctx, uview name, uview rawValue) {
-  if (name != u"RND_SEED" && name != u"APP_TITLE" && name != u"DECIMAL_SEPARATOR" && name != u"THOUSAND_SEPARATOR")
-    return;
+  if (!hasSideEffects(name)) return;
   ustr value = resolveParam(ctx, rawValue);
   if (name == u"RND_SEED") {
     ctx.rt.randomSeed = static_cast<uint32_t>(MyStrToInt(value));
@@ -123,6 +138,63 @@ void letAssign(interp::RunContext& ctx, uview p) {
     putVariable(ctx, name, resolveParam(ctx, p.substr(eq + 1)));
   }
   applySideEffects(ctx, p.substr(0, eq), p.substr(eq + 1));
+}
+
+LetPlan::LetPlan(uview text) : text_(text) {
+  const size_t eq = text.find(u'=');
+  if (eq == uview::npos) return;
+  const uview name = text.substr(0, eq);
+  const uview value = text.substr(eq + 1);
+  const bool braced = value.size() >= 2 && value.front() == u'{' && value.back() == u'}';
+  if (!canStoreByKey(name) || braced || hasSideEffects(name)) return;
+  trimMatters_ = trimView(value).size() != value.size();
+  name_ = ustr(name);
+  key_ = NameKey(name);
+  const size_t op = arithmeticOperator(text);
+  if (op != uview::npos && op > eq) {
+    op_ = text[op];
+    left_ = ParamPlan(text.substr(eq + 1, op - eq - 1));
+    right_ = ParamPlan(text.substr(op + 1));
+  }
+  value_ = ParamPlan(value);
+  prepared_ = true;
+}
+
+void LetPlan::run(interp::RunContext& ctx) {
+  if (!prepared_ || (trimMatters_ && ctx.vars.fixedIs(frIgnoreSpaces, u"1"))) {
+    letAssign(ctx, text_);
+    return;
+  }
+  if (op_ && runArithmetic(ctx)) return;
+  putVariable(ctx, name_, key_, value_.resolve(ctx).text, nullptr, &stored_);
+}
+
+// The arithmetic form; false when the operands are no numbers and the plain form applies.
+bool LetPlan::runArithmetic(interp::RunContext& ctx) {
+  ResolvedText left = left_.resolve(ctx);
+  if (!right_.plain()) {
+    leftCopy_.assign(left.text);
+    left = ResolvedText{leftCopy_};
+  }
+  const ResolvedText right = right_.resolve(ctx);
+  const char16_t sep = ctx.rt.decimalSeparator;
+  double r = 0;
+  switch (compute(op_, left, right, sep, r)) {
+    case Outcome::NotNumbers: return false;
+    case Outcome::DivisionByZero: interp::performError(ctx, u"Division by zero"); return true;
+    case Outcome::Result: break;
+  }
+  // A whole number's text reads back as exactly that number, so the variable keeps it beside the text
+  // (either zero as the plain zero, as its text "0" reads).
+  WholeNumberBuffer buf;
+  const uview whole = formatWholeNumber(r, buf);
+  if (!whole.empty()) {
+    const double kept = r == 0 ? 0.0 : r;
+    putVariable(ctx, name_, key_, whole, &kept, &stored_);
+  } else {
+    putVariable(ctx, name_, key_, formatFloat(r, sep), nullptr, &stored_);
+  }
+  return true;
 }
 
 static void cxLet(interp::RunContext& ctx, const ustr& params) { letAssign(ctx, params); }

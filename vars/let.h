@@ -1,6 +1,7 @@
 // Assignment.
 #pragma once
 #include "core/text.h"
+#include "vars/param_plan.h"
 
 namespace cx::interp {
 class RunContext;
@@ -10,5 +11,26 @@ namespace cx::vars {
 
 // Runs the assignment text of a Let line (name=value).
 void letAssign(interp::RunContext& ctx, uview text);
+
+// A Let line's assignment text worked out once: where its "=" and operator are, its operands and value
+// ready to resolve, its name ready to store. Forms that need more (a name with references, a braced
+// expression, the names with side effects, blanks that IGNORESPACES would trim) take letAssign's way
+// each time, so every form gives exactly what letAssign gives.
+class LetPlan {
+ public:
+  explicit LetPlan(uview text);
+  void run(interp::RunContext& ctx);
+
+ private:
+  bool runArithmetic(interp::RunContext& ctx);
+  ustr text_;
+  bool prepared_ = false;
+  bool trimMatters_ = false;
+  ustr name_;
+  NameKey key_;
+  LookupMemo stored_;  char16_t op_ = 0;  // "+", "*", "/" or "-"; 0 for the plain form
+  ParamPlan left_, right_, value_;
+  ustr leftCopy_;  // the left operand, kept while a right operand that may run code is resolved
+};
 
 }  // namespace cx::vars

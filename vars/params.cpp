@@ -49,8 +49,8 @@ class FixedOverride {
   FixedOverride(VarStore& store, FixedRecord rec, uview value) : store_(store), rec_(rec) {
     if (store.global().size() > size_t(rec)) {
       active_ = true;
-      saved_ = store.global()[rec].value;
-      store.global()[rec].value = ustr(value);
+      saved_ = store.global()[rec].value.text();
+      store.global()[rec].value = value;
     }
   }
   ~FixedOverride() {
@@ -78,7 +78,7 @@ ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool rer
     size_t idx = scope.findFolding(t);
     if (idx != Scope::npos) {
       found = true;
-      return scope[idx].value;
+      return scope[idx].value.text();
     }
   }
   ustr cl;
@@ -192,16 +192,26 @@ bool commandLineValue(RunContext& ctx, uview name, ustr& value) {
   return false;
 }
 
-const ustr* findVariable(RunContext& ctx, uview upperName) {
+const ustr* findVariable(RunContext& ctx, uview upperName) { return findVariable(ctx, NameKey(upperName)); }
+
+const ustr* findVariable(RunContext& ctx, const NameKey& key) {
   VarStore& store = ctx.vars;
   const ustr* lv = store.fixed(frLocalVars);
   size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
   for (size_t s = start + 1; s-- > 0;) {
     const Scope& scope = store.scopes()[s];
-    size_t idx = scope.find(upperName);
-    if (idx != Scope::npos) return &scope[idx].value;
+    size_t idx = scope.find(key);
+    if (idx != Scope::npos) return &scope[idx].value.text();
   }
   return nullptr;
+}
+
+const ustr* findVariable(RunContext& ctx, const NameKey& key, LookupMemo& memo) {
+  VarStore& store = ctx.vars;
+  const ustr* lv = store.fixed(frLocalVars);
+  const size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  const VarRecord* r = store.find(key, start, memo);
+  return r ? &r->value.text() : nullptr;
 }
 
 ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve) {

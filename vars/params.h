@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "vars/var_store.h"
 
 namespace cx::interp {
 class RunContext;
@@ -39,6 +40,9 @@ ustr resolveParam(RunContext& ctx, uview text, bool reresolve = true);
 // scope holds it. upperName must be folded already. Used where the run reads its own switches before
 // every line, so that they cost one look-up per scope.
 const ustr* findVariable(RunContext& ctx, uview upperName);
+const ustr* findVariable(RunContext& ctx, const NameKey& key);
+// The same look-up, remembered in memo for the next time the same place asks.
+const ustr* findVariable(RunContext& ctx, const NameKey& key, LookupMemo& memo);
 ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve = true);
 // Substitutes %name% references as expression literals (for braced expressions and conditions).
 ustr getVariablesDelimed(RunContext& ctx, uview text);

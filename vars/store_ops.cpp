@@ -6,9 +6,73 @@
 
 namespace cx::vars {
 
-static void storeInto(interp::RunContext& ctx, Scope& scope, size_t idx, uview value) {
-  scope[idx].value.assign(value);
-  scope[idx].setTick = ctx.os().clock->tickCount();
+static void storeInto(interp::RunContext& ctx, VarRecord& rec, uview value, const double* number) {
+  if (number) {
+    rec.value.assignNumber(value, *number);
+  } else {
+    rec.value = value;
+  }
+  rec.setTick = ctx.os().clock->tickCount();
+}
+
+static void storeInto(interp::RunContext& ctx, Scope& scope, size_t idx, uview value, const double* number) {
+  storeInto(ctx, scope[idx], value, number);
+}
+
+// Steps of a store after the name is settled: where the LOCALVARS rules look for it and where a new
+// variable goes.
+static void storeUnder(interp::RunContext& ctx, const NameKey& key, uview value, const double* number,
+                       const ArrayMember* array, LookupMemo* memo = nullptr) {
+  VarStore& store = ctx.vars;
+  const ustr* lv = store.fixed(frLocalVars);
+  const size_t inner = store.depth() - 1;
+  size_t row = inner;
+  bool searchOuter = true;
+  size_t target = inner;
+  if (lv && *lv == u"0") {
+    row = inner > 0 ? inner - 1 : 0;
+    target = 0;
+  } else if (lv && *lv == u"1") {
+    searchOuter = false;
+  } else if (lv && *lv == u"2") {
+    row = 0;
+    searchOuter = false;
+    target = 0;
+  }
+
+  // Where only the global scope is searched, a line that stores again and again remembers the record.
+  if (memo && row == 0) {
+    if (VarRecord* r = store.find(key, 0, *memo)) {
+      storeInto(ctx, *r, value, number);
+      return;
+    }
+  }
+  Scope& start = store.scopes()[row];
+  size_t idx = start.find(key);
+  if (idx != Scope::npos) {
+    storeInto(ctx, start, idx, value, number);
+    return;
+  }
+  if (searchOuter) {
+    bool updated = false;
+    for (size_t s = row; s-- > 0;) {
+      Scope& sc = store.scopes()[s];
+      size_t i = sc.find(key);
+      if (i != Scope::npos) {
+        storeInto(ctx, sc, i, value, number);
+        updated = true;
+      }
+    }
+    if (updated) return;
+  }
+  VarRecord rec;
+  rec.name = key.upper;
+  storeInto(ctx, rec, value, number);
+  if (array) {
+    rec.isArrayElement = true;
+    rec.arrayTag = store.tagFor(array->arrayName, array->pattern);
+  }
+  store.scopes()[target].append(std::move(rec));
 }
 
 void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMember* array) {
@@ -26,55 +90,27 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
   }
   ustr upper = upperAscii(name);
   if (upper == u"LOCALVARS" && store.global().size() > frLocalVars) {
-    storeInto(ctx, store.global(), frLocalVars, value);
+    storeInto(ctx, store.global(), frLocalVars, value, nullptr);
     return;
   }
   if (store.fixedIs(frIgnoreSpaces, u"1")) upper = trim(upper);
   if (upper.empty()) return;
+  storeUnder(ctx, NameKey(upper), value, nullptr, array);
+}
 
-  const ustr* lv = store.fixed(frLocalVars);
-  const size_t inner = store.depth() - 1;
-  size_t row = inner;
-  bool searchOuter = true;
-  size_t target = inner;
-  if (lv && *lv == u"0") {
-    row = inner > 0 ? inner - 1 : 0;
-    target = 0;
-  } else if (lv && *lv == u"1") {
-    searchOuter = false;
-  } else if (lv && *lv == u"2") {
-    row = 0;
-    searchOuter = false;
-    target = 0;
-  }
+bool canStoreByKey(uview name) {
+  if (name.empty() || trimView(name).size() != name.size() || name.find(u'%') != uview::npos) return false;
+  return !equalsNoCaseAscii(name, u"LOCALVARS");
+}
 
-  Scope& start = store.scopes()[row];
-  size_t idx = start.find(upper);
-  if (idx != Scope::npos) {
-    storeInto(ctx, start, idx, value);
+void putVariable(interp::RunContext& ctx, uview name, const NameKey& key, uview value, const double* number,
+                 LookupMemo* memo) {
+  // A value with a reference in it may refer to the variable itself: the general way checks that.
+  if (value.find(u'%') != uview::npos) {
+    putVariable(ctx, name, value);
     return;
   }
-  if (searchOuter) {
-    bool updated = false;
-    for (size_t s = row; s-- > 0;) {
-      Scope& sc = store.scopes()[s];
-      size_t i = sc.find(upper);
-      if (i != Scope::npos) {
-        storeInto(ctx, sc, i, value);
-        updated = true;
-      }
-    }
-    if (updated) return;
-  }
-  VarRecord rec;
-  rec.name = std::move(upper);
-  rec.value.assign(value);
-  rec.setTick = ctx.os().clock->tickCount();
-  if (array) {
-    rec.isArrayElement = true;
-    rec.arrayTag = store.tagFor(array->arrayName, array->pattern);
-  }
-  store.scopes()[target].append(std::move(rec));
+  storeUnder(ctx, key, value, number, nullptr, memo);
 }
 
 void reserveVariables(interp::RunContext& ctx, size_t count) {
@@ -90,12 +126,12 @@ void putGlobal(interp::RunContext& ctx, uview name, uview value) {
   ustr upper = upperAscii(name);
   size_t idx = g.find(upper);
   if (idx != Scope::npos) {
-    storeInto(ctx, g, idx, value);
+    storeInto(ctx, g, idx, value, nullptr);
     return;
   }
   VarRecord rec;
   rec.name = std::move(upper);
-  rec.value.assign(value);
+  rec.value = value;
   rec.setTick = ctx.os().clock->tickCount();
   g.append(std::move(rec));
 }

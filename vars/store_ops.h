@@ -1,6 +1,7 @@
 // Storing and deleting variables under the scope rules (LOCALVARS, IGNORESPACES).
 #pragma once
 #include "core/text.h"
+#include "vars/var_store.h"
 
 namespace cx::interp {
 class RunContext;
@@ -15,6 +16,14 @@ struct ArrayMember {
 
 // Stores a value; creates the variable where the LOCALVARS rules say when it does not exist.
 void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMember* array = nullptr);
+// Whether a name written in a line can be stored by a key prepared ahead: the name is taken as written
+// (no "%" to resolve), nothing a trim would remove (IGNORESPACES), and not the LOCALVARS switch.
+bool canStoreByKey(uview name);
+// putVariable for such a name, with key = NameKey(name). With number, value is the text of that number (an arithmetic result),
+// and the variable remembers the number beside the text: isPlainNumber(value) must give exactly it.
+// A memo makes a line that stores into the same variable again and again find it at once.
+void putVariable(interp::RunContext& ctx, uview name, const NameKey& key, uview value, const double* number = nullptr,
+                 LookupMemo* memo = nullptr);
 // Makes room for about this many new variables where putVariable will create them (a command about
 // to fill a big array); a guess too high costs only memory, one too low only speed.
 void reserveVariables(interp::RunContext& ctx, size_t count);

@@ -47,9 +47,12 @@ static size_t strideOf(uint32_t place) {
   return (size_t(x) << 1) | 1;
 }
 
-size_t Scope::find(uview name) const {
+NameKey::NameKey(uview name) : upper(upperAscii(name)), place(Scope::placeOf(upper)) {}
+
+size_t Scope::find(uview name) const { return slots_.empty() ? npos : findPlaced(name, placeOf(name)); }
+
+size_t Scope::findPlaced(uview name, uint32_t place) const {
   if (slots_.empty()) return npos;
-  const uint32_t place = placeOf(name);
   const size_t mask = slots_.size() - 1;
   const size_t stride = strideOf(place);
   for (size_t i = place & mask;; i = (i + stride) & mask) {
@@ -95,6 +98,7 @@ void Scope::resizeIndex(size_t slotCount) {
 }
 
 size_t Scope::append(VarRecord record) {
+  layoutChanged();
   records_.push_back(std::move(record));
   if ((records_.size() + 1) * 2 > slots_.size()) grow();
   insertIndex(records_.size() - 1);
@@ -113,6 +117,7 @@ void Scope::reserve(size_t more) {
 
 void Scope::erase(size_t index) {
   if (index >= records_.size()) return;
+  layoutChanged();
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
   reindex();
 }
@@ -142,6 +147,7 @@ void Scope::reindex() {
 }
 
 void Scope::rebuildIndex() {
+  layoutChanged();
   size_t cap = 16;
   while ((records_.size() + 1) * 2 > cap) cap *= 2;
   slots_.assign(cap, 0);
@@ -149,11 +155,13 @@ void Scope::rebuildIndex() {
 }
 
 void Scope::clear() {
+  layoutChanged();
   records_.clear();
   slots_.clear();
 }
 
 VarStore::VarStore() {
+  Scope::layoutChanged();
   scopes_.emplace_back();
   tags_.push_back({});
 }

@@ -50,7 +50,13 @@ class PosixConsole : public Console {
 
 class PosixClock : public Clock {
  public:
-  uint32_t tickCount() override { return static_cast<uint32_t>(monotonicMs()); }
+  // The system tick counter is coarse (10-16 ms on Windows); the coarse clock matches it and costs a
+  // fraction of the fine one, and every variable store reads it.
+  uint32_t tickCount() override {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<uint32_t>(uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000);
+  }
   uint64_t monotonicMs() override {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -215,15 +221,19 @@ class PosixFiles : public FileSystem {
   }
   // Another process can only rename a folder above ours, and code of ours that changes the folder
   // without setCurrentDir is rare: either shows within 50 ms.
-  ustr recentCurrentDir() override {
+  const ustr& recentCurrentDir() override {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     if (recentKnown_ && ms - recentAt_ < 50) return cwd_;
-    ustr dir = currentDir();
+    // currentDir refreshes cwd_; a folder that cannot be read (deleted under us) reads as empty.
+    if (currentDir().empty()) {
+      cwdRaw_.clear();
+      cwd_.clear();
+    }
     recentAt_ = ms;
     recentKnown_ = true;
-    return dir;
+    return cwd_;
   }
   bool setCurrentDir(uview path) override {
     recentKnown_ = false;

@@ -210,7 +210,20 @@ class WinFiles : public FileSystem {
     n = GetCurrentDirectoryW(DWORD(buf.size()), buf.data());
     return U16(buf.data(), n);
   }
-  bool setCurrentDir(uview path) override { return SetCurrentDirectoryW(W(ustr(path))) != 0; }
+  // Asked before every command: the folder is asked of the system at most every 50 ms (and at once
+  // after setCurrentDir), as code of ours that changes it another way is rare.
+  const ustr& recentCurrentDir() override {
+    const ULONGLONG now = GetTickCount64();
+    if (recentKnown_ && now - recentAt_ < 50) return cwd_;
+    cwd_ = currentDir();
+    recentAt_ = now;
+    recentKnown_ = true;
+    return cwd_;
+  }
+  bool setCurrentDir(uview path) override {
+    recentKnown_ = false;
+    return SetCurrentDirectoryW(W(ustr(path))) != 0;
+  }
   ustr makeTempFile(uview prefix) override {
     wchar_t dir[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
@@ -219,6 +232,11 @@ class WinFiles : public FileSystem {
     if (!GetTempFileNameW(dir, W(pre), 0, name)) return ustr();
     return U16(name);
   }
+
+ private:
+  ustr cwd_;
+  ULONGLONG recentAt_ = 0;
+  bool recentKnown_ = false;
 };
 
 class WinProcess : public ProcessEnv {
