@@ -59,15 +59,6 @@ void BrowserRun::handleEvent(const json& msg) {
 
 BrowserRun& browserRun(RunContext& ctx) { return ctx.resource<BrowserRun>("browser"); }
 
-bool browserSetting(RunContext& ctx, uview name, ustr& value) {
-  const ustr percent = u"%" + ustr(name) + u"%";
-  if (vars::switchDefined(ctx, percent)) {
-    value = vars::switchValue(ctx, percent);
-    return true;
-  }
-  return vars::commandLineValue(ctx, name, value);
-}
-
 bool ensureBrowser(RunContext& ctx, BrowserRun& run, bool mayStart) {
   if (run.client.connected()) return true;
   // A broken connection: start afresh (a started browser that died is cleaned up first).
@@ -77,7 +68,7 @@ bool ensureBrowser(RunContext& ctx, BrowserRun& run, bool mayStart) {
   for (Instance& inst : run.instances) inst.sessionId.clear();
   ustr port;
   bool ok;
-  if (browserSetting(ctx, u"BROWSER_PORT", port) && !trim(port).empty()) {
+  if (vars::settingValue(ctx, u"BROWSER_PORT", port) && !trim(port).empty()) {
     ok = attachBrowser(ctx, run, vars::MyStrToInt(trim(port)));
   } else if (!mayStart) {
     run.lasterror = "No browser is running";

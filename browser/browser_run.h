@@ -58,9 +58,6 @@ class BrowserRun : public interp::RunResource {
 
 BrowserRun& browserRun(RunContext& ctx);
 
-// A setting: the script's %NAME% variable when it is set, else the /NAME=VALUE command-line switch.
-bool browserSetting(RunContext& ctx, uview name, ustr& value);
-
 // Makes sure a browser is connected: the one at BROWSER_PORT when set, else (when allowed) a new one
 // started with the run. False with run.lasterror set when none can be had.
 bool ensureBrowser(RunContext& ctx, BrowserRun& run, bool mayStart);

@@ -12,6 +12,7 @@
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "vars/numconv.h"
+#include "vars/params.h"
 
 namespace cx::browser {
 
@@ -20,7 +21,7 @@ namespace {
 // The program a started browser runs: the setting, else the first usual place that has one.
 ustr browserExecutable(RunContext& ctx) {
   ustr exe;
-  if (browserSetting(ctx, u"BROWSER_EXE", exe) && !trim(exe).empty()) return trim(exe);
+  if (vars::settingValue(ctx, u"BROWSER_EXE", exe) && !trim(exe).empty()) return trim(exe);
   if (!ctx.os().environment) return {};
   for (const ustr& candidate : defaultBrowserCandidates(*ctx.os().environment)) {
     std::error_code ec;
@@ -31,7 +32,7 @@ ustr browserExecutable(RunContext& ctx) {
 
 bool headlessSetting(RunContext& ctx) {
   ustr v;
-  if (browserSetting(ctx, u"BROWSER_HEADLESS", v)) return trim(v) == u"1";
+  if (vars::settingValue(ctx, u"BROWSER_HEADLESS", v)) return trim(v) == u"1";
   return ctx.os().environment && headlessByDefault(*ctx.os().environment);
 }
 

@@ -59,9 +59,7 @@ Workbook* bookOf(RunContext& ctx, const ustr& handleText) {
 // the command line) instead of the built-in engine.
 bool applicationChosen(RunContext& ctx) {
   ustr v;
-  if (vars::switchDefined(ctx, u"%XL_APPLICATION%")) v = vars::switchValue(ctx, u"%XL_APPLICATION%");
-  else if (!vars::commandLineValue(ctx, u"XL_APPLICATION", v)) return false;
-  return trim(v) == u"1";
+  return vars::settingValue(ctx, u"XL_APPLICATION", v) && trim(v) == u"1";
 }
 
 // The application's check that the active workbook has a sheet of exactly that name.

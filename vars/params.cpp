@@ -174,6 +174,15 @@ ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int 
 
 }  // namespace
 
+bool settingValue(RunContext& ctx, uview name, ustr& value) {
+  const ustr percent = u"%" + ustr(name) + u"%";
+  if (switchDefined(ctx, percent)) {
+    value = switchValue(ctx, percent);
+    return true;
+  }
+  return commandLineValue(ctx, name, value);
+}
+
 bool commandLineValue(RunContext& ctx, uview name, ustr& value) {
   const auto& args = ctx.rt.arguments;
   // Arguments are inspected only when there are more of them than the first inspected index.

@@ -56,4 +56,8 @@ bool switchDefined(RunContext& ctx, uview percentName);
 // The /NAME=VALUE command-line parameter of that name (ASCII case ignored), if any.
 bool commandLineValue(RunContext& ctx, uview name, ustr& value);
 
+// A run setting such as BROWSER_EXE or XL_APPLICATION: the script's variable of that name when it is set,
+// else the /NAME=VALUE command-line parameter. False when neither gives one.
+bool settingValue(RunContext& ctx, uview name, ustr& value);
+
 }  // namespace cx::vars
