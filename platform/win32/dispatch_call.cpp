@@ -80,6 +80,7 @@ ustr failureText(HRESULT hr, EXCEPINFO& info) {
 bool Dispatch::invoke(const wchar_t* member, WORD flags, const VARIANT* const* args, size_t count,
                       const wchar_t* const* names, size_t named, Variant* result, ustr& error) const {
   if (!p_) {
+    last_ = E_POINTER;
     error = u"The object is not available";
     return false;
   }
@@ -89,6 +90,7 @@ bool Dispatch::invoke(const wchar_t* member, WORD flags, const VARIANT* const* a
   std::vector<DISPID> ids(all.size());
   HRESULT hr = p_->GetIDsOfNames(IID_NULL, all.data(), UINT(all.size()), LOCALE_USER_DEFAULT, ids.data());
   if (FAILED(hr)) {
+    last_ = hr;
     error = u"Unknown name " + U16(member);
     return false;
   }
@@ -105,6 +107,7 @@ bool Dispatch::invoke(const wchar_t* member, WORD flags, const VARIANT* const* a
   EXCEPINFO info{};
   Variant out;
   hr = p_->Invoke(ids[0], IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result ? &out.v : nullptr, &info, nullptr);
+  last_ = hr;
   if (FAILED(hr)) error = failureText(hr, info);
   SysFreeString(info.bstrSource);
   SysFreeString(info.bstrDescription);

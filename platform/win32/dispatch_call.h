@@ -51,11 +51,15 @@ class Dispatch {
   // A call whose result must be an object.
   bool object(const wchar_t* member, std::initializer_list<const VARIANT*> args, Dispatch& out, ustr& error) const;
   bool put(const wchar_t* member, const VARIANT& value, ustr& error) const;
+  // The result code of the last call through this reference (S_OK after a success), for callers that
+  // report failures by their code.
+  HRESULT lastResult() const { return last_; }
 
  private:
   bool invoke(const wchar_t* member, WORD flags, const VARIANT* const* args, size_t count,
               const wchar_t* const* names, size_t named, Variant* result, ustr& error) const;
   IDispatch* p_ = nullptr;
+  mutable HRESULT last_ = S_OK;
 };
 
 // Creates an automation object from its registered name (the calling thread joins a single-threaded

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/script_control.h"
+#include "platform/win32/dispatch_call.h"
 
 namespace cx::platform {
 
@@ -43,56 +44,17 @@ struct IScriptControlRun : public IDispatch {
 
 namespace {
 
-std::wstring wide(uview text) { return std::wstring(text.begin(), text.end()); }
+using win32::Dispatch;
+using win32::Variant;
+
 ustr fromWide(const wchar_t* text, size_t n) { return ustr(reinterpret_cast<const char16_t*>(text), n); }
 
-struct Variant {
-  VARIANT v;
-  Variant() { VariantInit(&v); }
-  explicit Variant(uview text) {
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()), UINT(text.size()));
-  }
-  explicit Variant(int32_t n) {
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = n;
-  }
-  ~Variant() { VariantClear(&v); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-};
-
-// The value as text the way the script engine would write it (True/False for Booleans).
-ustr textOf(VARIANT& value) {
-  if (value.vt == VT_EMPTY || value.vt == VT_NULL) return {};
-  VARIANT s;
-  VariantInit(&s);
+// The value as text the way the script engine would write it (True/False for Booleans); empty when it
+// has no text form.
+ustr textOf(const Variant& value) {
   ustr out;
-  if (SUCCEEDED(VariantChangeType(&s, &value, VARIANT_ALPHABOOL, VT_BSTR)) && s.bstrVal)
-    out = fromWide(s.bstrVal, SysStringLen(s.bstrVal));
-  VariantClear(&s);
+  win32::variantText(value.v, out);
   return out;
-}
-
-HRESULT invoke(IDispatch* d, const wchar_t* name, WORD flags, VARIANT* args, UINT count, VARIANT* result) {
-  DISPID id = 0;
-  LPOLESTR n = const_cast<LPOLESTR>(name);
-  HRESULT hr = d->GetIDsOfNames(IID_NULL, &n, 1, LOCALE_USER_DEFAULT, &id);
-  if (FAILED(hr)) return hr;
-  DISPPARAMS params{args, nullptr, count, 0};
-  DISPID put = DISPID_PROPERTYPUT;
-  if (flags & DISPATCH_PROPERTYPUT) {
-    params.rgdispidNamedArgs = &put;
-    params.cNamedArgs = 1;
-  }
-  EXCEPINFO info{};
-  hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result, &info, nullptr);
-  SysFreeString(info.bstrSource);
-  SysFreeString(info.bstrDescription);
-  SysFreeString(info.bstrHelpFile);
-  return hr;
 }
 
 // The text of a failure that came without one: the dispatch failures a script engine returns, then
@@ -119,27 +81,27 @@ ustr describeFailure(HRESULT hr) {
 
 class Win32ScriptControl : public ScriptControl {
  public:
-  explicit Win32ScriptControl(IDispatch* d) : d_(d) {}
-  ~Win32ScriptControl() override { d_->Release(); }
+  explicit Win32ScriptControl(Dispatch d) : d_(std::move(d)) {}
 
   bool setLanguage(uview language) override {
-    Variant v(language);
-    return SUCCEEDED(invoke(d_, L"Language", DISPATCH_PROPERTYPUT, &v.v, 1, nullptr));
+    ustr error;
+    return d_.put(L"Language", Variant(language).v, error);
   }
   void setTimeout(int32_t ms) override {
-    Variant v(ms);
-    invoke(d_, L"Timeout", DISPATCH_PROPERTYPUT, &v.v, 1, nullptr);
+    ustr error;
+    d_.put(L"Timeout", Variant(ms).v, error);
   }
   bool addCode(uview code) override {
     Variant v(code);
-    return succeeded(invoke(d_, L"AddCode", DISPATCH_METHOD, &v.v, 1, nullptr));
+    ustr error;
+    return succeeded(d_.call(L"AddCode", {&v.v}, nullptr, error));
   }
   bool run(uview procedure, const std::vector<ustr>& arguments) override {
     // Run takes its arguments as one array of variants. Through IDispatch that array is a "vararg"
     // parameter, which Wine's type library dispatch refuses (bad parameter count) as soon as there is
     // an argument; the control's own interface takes the array directly everywhere.
     IScriptControlRun* sc = nullptr;
-    if (FAILED(d_->QueryInterface(kIID_IScriptControl, reinterpret_cast<void**>(&sc))) || !sc) return false;
+    if (FAILED(d_.get()->QueryInterface(kIID_IScriptControl, reinterpret_cast<void**>(&sc))) || !sc) return false;
     SAFEARRAYBOUND bound{ULONG(arguments.size()), 0};
     SAFEARRAY* array = SafeArrayCreate(VT_VARIANT, 1, &bound);
     HRESULT hr = array ? S_OK : E_OUTOFMEMORY;
@@ -155,13 +117,15 @@ class Win32ScriptControl : public ScriptControl {
     }
     if (array) SafeArrayDestroy(array);
     sc->Release();
-    return succeeded(hr);
+    if (FAILED(hr)) lastFailure_ = hr;
+    return SUCCEEDED(hr);
   }
   std::optional<ustr> eval(uview expression) override {
     Variant e(expression);
     Variant result;
-    if (!succeeded(invoke(d_, L"Eval", DISPATCH_METHOD, &e.v, 1, &result.v))) return std::nullopt;
-    return textOf(result.v);
+    ustr error;
+    if (!succeeded(d_.call(L"Eval", {&e.v}, &result, error))) return std::nullopt;
+    return textOf(result);
   }
   Error takeError() override {
     Error e = readErrorObject();
@@ -174,27 +138,25 @@ class Win32ScriptControl : public ScriptControl {
   }
 
  private:
-  bool succeeded(HRESULT hr) {
-    if (FAILED(hr)) lastFailure_ = hr;
-    return SUCCEEDED(hr);
+  bool succeeded(bool ok) {
+    if (!ok) lastFailure_ = d_.lastResult();
+    return ok;
   }
 
   Error readErrorObject() {
     Error e;
-    Variant obj;
-    if (FAILED(invoke(d_, L"Error", DISPATCH_PROPERTYGET, nullptr, 0, &obj.v)) || obj.v.vt != VT_DISPATCH ||
-        !obj.v.pdispVal)
-      return e;
-    IDispatch* err = obj.v.pdispVal;
+    Dispatch err;
+    ustr error;
+    if (!d_.object(L"Error", {}, err, error)) return e;
     auto prop = [&](const wchar_t* name) {
       Variant v;
-      invoke(err, name, DISPATCH_PROPERTYGET, nullptr, 0, &v.v);
-      return textOf(v.v);
+      err.call(name, {}, &v, error);
+      return textOf(v);
     };
     auto number = [&](const wchar_t* name) {
       Variant v;
       int64_t n = 0;
-      if (SUCCEEDED(invoke(err, name, DISPATCH_PROPERTYGET, nullptr, 0, &v.v))) {
+      if (err.call(name, {}, &v, error)) {
         VARIANT i;
         VariantInit(&i);
         if (SUCCEEDED(VariantChangeType(&i, &v.v, 0, VT_I8))) n = i.llVal;
@@ -206,11 +168,11 @@ class Win32ScriptControl : public ScriptControl {
     e.description = prop(L"Description");
     e.line = int32_t(number(L"Line"));
     e.column = int32_t(number(L"Column"));
-    invoke(err, L"Clear", DISPATCH_METHOD, nullptr, 0, nullptr);
+    err.call(L"Clear", {}, nullptr, error);
     return e;
   }
 
-  IDispatch* d_;
+  Dispatch d_;
   HRESULT lastFailure_ = S_OK;
 };
 
@@ -238,7 +200,7 @@ std::unique_ptr<ScriptControl> createScriptControl() {
   IDispatch* d = nullptr;
   if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d))) || !d)
     return nullptr;
-  return std::make_unique<Win32ScriptControl>(d);
+  return std::make_unique<Win32ScriptControl>(Dispatch(d));
 }
 
 }  // namespace cx::platform
