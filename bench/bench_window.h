@@ -18,4 +18,10 @@ void openWindowUntil(uview title, const std::atomic<bool>& done, const std::func
 void showPictureUntil(const platform::ScreenImage& picture, const std::atomic<bool>& done,
                       const std::function<void()>& shown);
 
+// The floor a dialog of real controls cannot go below on this system: a window with the given number of
+// plain edit, button, check box and list box controls (a quarter each) made with the system's calls
+// alone, shown and painted, then destroyed. Returns the milliseconds it took, or a negative number
+// where there is no desktop.
+double bareControlsMilliseconds(int controls);
+
 }  // namespace cx::bench

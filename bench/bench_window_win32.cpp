@@ -73,4 +73,34 @@ void showPictureUntil(const platform::ScreenImage& picture, const std::atomic<bo
   DestroyWindow(h);
 }
 
+double bareControlsMilliseconds(int controls) {
+  static const wchar_t* const kClasses[] = {L"EDIT", L"BUTTON", L"BUTTON", L"LISTBOX"};
+  static const DWORD kStyles[] = {WS_BORDER | ES_AUTOHSCROLL, BS_PUSHBUTTON, BS_AUTOCHECKBOX, WS_BORDER | LBS_NOTIFY};
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  HWND top = CreateWindowExW(0, L"STATIC", L"Bench", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr,
+                             instance, nullptr);
+  const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+  for (int i = 0; i < controls; ++i) {
+    const int k = i % 4;
+    HWND h = CreateWindowExW(0, kClasses[k], L"text", WS_CHILD | WS_VISIBLE | WS_TABSTOP | kStyles[k],
+                             10 + (i % 10) * 75, 10 + (i / 10) * 25, 70, 22, top,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(100 + i)), instance, nullptr);
+    SendMessageW(h, WM_SETFONT, font, FALSE);
+    if (k == 3) {
+      SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"a"));
+      SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"b"));
+    }
+  }
+  ShowWindow(top, SW_SHOWNOACTIVATE);
+  UpdateWindow(top);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  DestroyWindow(top);
+  QueryPerformanceCounter(&end);
+  return double(end.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
 }  // namespace cx::bench

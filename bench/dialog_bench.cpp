@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench/bench.h"
+#include "bench/bench_window.h"
 #include "host/handler_tables.h"
 #include "interp/run.h"
 #include "platform/fake/fake_platform.h"
@@ -90,6 +91,17 @@ void dialogBench() {
     std::snprintf(buf, sizeof buf, "%.1f ms wall, %.1f ms cpu (target <= 200)", best.wall * 1000, best.cpu * 1000);
     report(std::string("dialogs ") + name, buf);
   }
+  // The same 200 controls made by the system's calls alone, with no code of ours: what any program pays
+  // for real controls here (under Wine most of it is the window server's).
+  double bare = 1e9;
+  for (int i = 0; i < 6; ++i) {
+    const double ms = bareControlsMilliseconds(200);
+    if (ms < 0) return;
+    if (i) bare = std::min(bare, ms);
+  }
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.1f ms wall (no code of ours: the floor for real controls)", bare);
+  report("dialogs create, show and destroy 200 plain controls", buf);
 }
 
 static cx::bench::Registrar r("dialogs", &dialogBench);
