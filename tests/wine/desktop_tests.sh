@@ -244,15 +244,21 @@ off=$("$wine" "$tool" screensaver | tr -d '\r')
 if [ "$off" != 0 ] || [ "$("$wine" "$tool" screensaver | tr -d '\r')" != 1 ]; then
   echo "SKIP desktop: the screen saver setting does not reach other programs under this Wine"
 else
-  printf 'SOWriteLn>ready\r\nWait>3\r\n' >"$work/wake.scp"
-  timeout 60 "$wine" "$exe" "$work/wake.scp" >"$work/wake.out" 2>/dev/null &
+  # The run holds until the other program has looked (a marker file), so a slow Wine start under load
+  # cannot make the look come after the run has ended.
+  rm -f "$work/probed"
+  printf 'SOWriteLn>ready\r\nLet>k=0\r\nLabel>hold\r\nIfFileExists>%s\r\nExit>0\r\nEndIf\r\nLet>k=k+1\r\nWait>0.1\r\nIf>k<600,hold\r\n' \
+    "$(winpath "$work/probed")" >"$work/wake.scp"
+  timeout 120 "$wine" "$exe" "$work/wake.scp" >"$work/wake.out" 2>/dev/null &
   wpid=$!
-  for _ in $(seq 1 200); do grep -q ready "$work/wake.out" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 1 1200); do grep -q ready "$work/wake.out" 2>/dev/null && break; sleep 0.05; done
   during=$("$wine" "$tool" screensaver | tr -d '\r')
+  touch "$work/probed"
   wait "$wpid"
   after=$("$wine" "$tool" screensaver | tr -d '\r')
   if [ "$during" = 1 ] && [ "$after" = 1 ]; then
-    # Seen in a CI run: the run's change had not reached the other program when it looked.
+    # Seen in about one full run in three (never when the same steps run alone): the other program
+    # read the setting from before the run's change although the run was still holding.
     echo "SKIP desktop: the run's screen saver change did not reach another program under this Wine"
   else
     check "the screen saver is off during a run and on again after it (during=$during after=$after)" \
