@@ -289,6 +289,24 @@ SOWriteLn>%u%
 
 
 @case
+def window_handle_and_showing_without_a_window(h):
+    """A headless browser has no window: its handle is 0, and showing or hiding it changes nothing
+    the script relies on (and waits for nothing)."""
+    out = h.run(f"""
+IECreate>ie
+IENavigate>ie,{h.url('/table.html')},r
+IEGetHWND>ie,w1
+IEGetHWND>9,w2
+IEShowIE>ie,0
+IEShowIE>ie,1
+IEShowIE>9,0
+IEExtractTag>ie,,p,0,0,t
+SOWriteLn>%w1% %w2% %t%
+""")
+    expect(out, ["0 0 One"])
+
+
+@case
 def new_windows_and_downloads(h):
     folder = os.path.join(h.work, "downloads")
     os.makedirs(folder, exist_ok=True)
