@@ -8,6 +8,7 @@
 
 namespace cx::platform {
 class Environment;
+class Processes;
 }
 
 namespace cx::browser {
@@ -23,5 +24,9 @@ std::vector<std::string> systemBrowserArguments(bool hostBrowser);
 bool headlessByDefault(platform::Environment& env);
 // A folder or file a script names, as the browser process takes it.
 std::string browserSidePath(uview scriptPath, bool hostBrowser);
+// A browser of the host system is no process of the compatibility layer: the id its start gave cannot
+// end it. Ends the host's process started with that exact argument (the browser's main process: its
+// helpers carry a --type= argument) and waits up to waitMs for it to be gone. True when none runs then.
+bool endHostBrowser(platform::Processes& processes, const std::string& argument, int waitMs);
 
 }  // namespace cx::browser

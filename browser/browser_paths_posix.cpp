@@ -47,4 +47,7 @@ bool headlessByDefault(platform::Environment& env) {
 
 std::string browserSidePath(uview scriptPath, bool) { return platform::absoluteNativePath(scriptPath); }
 
+// Natively the browser's own process id ends it.
+bool endHostBrowser(platform::Processes&, const std::string&, int) { return true; }
+
 }  // namespace cx::browser

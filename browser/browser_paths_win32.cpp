@@ -1,10 +1,14 @@
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "browser/browser_paths.h"
 #include "platform/environment.h"
+#include "platform/processes.h"
 
 namespace cx::browser {
 
@@ -28,7 +32,53 @@ bool hostUserIsRoot() {
   return false;
 }
 
+// Whether the host's process (its table as the layer shows it, at Z:\proc) was started with that
+// argument and is not one of the browser's helpers (those carry a --type= argument). A process that
+// has ended, even one not yet reaped, has no arguments left.
+bool browserMainProcess(const std::string& pid, const std::string& argument) {
+  std::ifstream in("Z:\\proc\\" + pid + "\\cmdline", std::ios::binary);
+  const std::string args{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  bool named = false, helper = false;
+  for (size_t at = 0; at < args.size();) {
+    size_t end = args.find('\0', at);
+    if (end == std::string::npos) end = args.size();
+    const std::string_view arg(args.data() + at, end - at);
+    named = named || arg == argument;
+    helper = helper || arg.rfind("--type=", 0) == 0;
+    at = end + 1;
+  }
+  return named && !helper;
+}
+
+std::vector<std::string> hostBrowserProcesses(const std::string& argument) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    const std::string pid = entry.cFileName;
+    if (pid.find_first_not_of("0123456789") == std::string::npos && browserMainProcess(pid, argument))
+      found.push_back(pid);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return found;
+}
+
 }  // namespace
+
+bool endHostBrowser(platform::Processes& processes, const std::string& argument, int waitMs) {
+  if (!underWine() || argument.empty()) return true;
+  std::vector<std::string> left = hostBrowserProcesses(argument);
+  // The host's own program ends it: the layer has no call that reaches a host process.
+  for (const std::string& pid : left)
+    processes.start(u"/bin/kill -KILL " + fromUtf8(pid), platform::ssHidden, platform::StartWait::None);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  while (!left.empty() && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::erase_if(left, [&](const std::string& pid) { return !browserMainProcess(pid, argument); });
+  }
+  return left.empty();
+}
 
 std::vector<ustr> defaultBrowserCandidates(platform::Environment& env) {
   std::vector<ustr> list;

@@ -50,6 +50,7 @@ class BrowserRun : public interp::RunResource {
   platform::Processes* processes = nullptr;
   platform::ProcessId pid = 0;
   std::filesystem::path profile;
+  std::string profileArgument;  // the argument that gave the browser its profile: names its process
   bool hostBrowser = false;   // a program of the host system beneath Wine: paths in the host's form
   std::string initialTarget;  // the page the started browser opened with, taken by the first IECreate
 

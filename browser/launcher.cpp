@@ -84,6 +84,9 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
   return size * n;
 }
 
+// The argument that gives a started browser its profile; it also tells its process apart.
+std::string profileArgument(const std::string& profile) { return "--user-data-dir=" + profile; }
+
 bool connectTo(RunContext& ctx, BrowserRun& run, int port, const std::string& path) {
   std::string error;
   // Only the loopback address: the endpoint controls the whole browser.
@@ -105,7 +108,7 @@ ustr browserCommandLine(uview executable, const std::string& profile, bool headl
                         const std::vector<std::string>& extra) {
   ustr line;
   quoteArg(line, executable);
-  std::vector<std::string> args = {"--remote-debugging-port=0", "--user-data-dir=" + profile, "--no-first-run",
+  std::vector<std::string> args = {"--remote-debugging-port=0", profileArgument(profile), "--no-first-run",
                                    "--no-default-browser-check", "--disable-default-apps", "--disable-sync",
                                    "--disable-background-networking", "--disable-component-update"};
   if (headless) args.insert(args.end(), {"--headless=new", "--disable-gpu"});
@@ -135,9 +138,8 @@ bool startBrowser(RunContext& ctx, BrowserRun& run) {
   }
   const std::u16string profileText = profile.u16string();
   run.hostBrowser = hostSystemBrowser(exe);
-  const ustr line =
-      browserCommandLine(exe, browserSidePath(ustr(profileText.begin(), profileText.end()), run.hostBrowser),
-                         headlessSetting(ctx), systemBrowserArguments(run.hostBrowser));
+  const std::string browserProfile = browserSidePath(ustr(profileText.begin(), profileText.end()), run.hostBrowser);
+  const ustr line = browserCommandLine(exe, browserProfile, headlessSetting(ctx), systemBrowserArguments(run.hostBrowser));
   const platform::StartOutcome started = ctx.os().processes->start(line, platform::ssNormal, platform::StartWait::None);
   if (!started.started) {
     std::error_code ec;
@@ -148,6 +150,7 @@ bool startBrowser(RunContext& ctx, BrowserRun& run) {
   run.processes = ctx.os().processes;
   run.pid = started.id;
   run.profile = profile;
+  run.profileArgument = profileArgument(browserProfile);
   // The browser writes its port once it listens; it has 30 s for that.
   const uint64_t deadline = deadlineAfter(ctx, 30000);
   int port = 0;
@@ -214,7 +217,9 @@ void endStartedBrowser(BrowserRun& run) {
   if (run.pid && run.processes) {
     // Give the process a moment to exit on its own before it is ended by its id.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    run.processes->terminate(run.pid);
+    // A browser of the host system beneath Wine is ended by its host process id.
+    if (run.hostBrowser) endHostBrowser(*run.processes, run.profileArgument, 5000);
+    else run.processes->terminate(run.pid);
   }
   run.pid = 0;
   if (!run.profile.empty()) {

@@ -167,8 +167,10 @@ void cxIEWaitForText(RunContext& ctx, const ustr& params) {
   if (!inst || seconds < 0) return storeNumber(ctx, var, 0);
   const uint64_t deadline = deadlineAfter(ctx, seconds * 1000);
   const std::string call = pageCall("contains", args);
-  for (;;) {
-    auto r = evaluate(ctx, run, inst->sessionId, call, deadline);
+  for (bool first = true;; first = false) {
+    // The first look is always answered (within the command's own limit): a time-out of 0 looks once,
+    // however slowly the browser replies.
+    auto r = evaluate(ctx, run, inst->sessionId, call, first ? 0 : deadline);
     if (r && resultNumber(*r) == 1) return storeNumber(ctx, var, 1);
     if (!run.client.connected() || !keepWaiting(ctx, deadline)) return storeNumber(ctx, var, 0);
     run.client.pump(10);

@@ -38,6 +38,12 @@ wine_env_start() {
     "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     wineserver -w 2>/dev/null || true
   fi
+  # The Wine server, and the programs it starts for the first Wine process of a session (services,
+  # device drivers, the desktop window's process), keep that process's standard handles open until
+  # they end; a test that reads a run's output from a pipe would then wait for them long after the
+  # run has ended. They are started here once, writing nowhere, and stay until wine_env_stop.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  "$WINE64" wineboot </dev/null >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {

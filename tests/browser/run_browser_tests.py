@@ -69,8 +69,19 @@ class Harness:
     def run(self, script, args=(), timeout=300):
         scp, cmd = self.script(script, args)
         before = profiles()
-        r = subprocess.run(cmd, cwd=self.work, stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
-        out = r.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+        # Output goes to files, not pipes: under Wine the server and the programs a run starts for it
+        # (the desktop's process among them) keep the run's standard handles open after it has ended,
+        # and a pipe's reader would wait for them as well. Only the run's own process is waited for.
+        with open(scp + ".out", "w+b") as out_file, open(scp + ".err", "w+b") as err_file:
+            try:
+                subprocess.run(cmd, cwd=self.work, stdin=subprocess.DEVNULL, stdout=out_file, stderr=err_file,
+                               timeout=timeout)
+            except subprocess.TimeoutExpired:
+                err_file.seek(0)
+                tail = err_file.read()[-2000:].decode("utf-8", "replace")
+                raise AssertionError(f"the run did not end within {timeout} s; its last error output:\n{tail}")
+            out_file.seek(0)
+            out = out_file.read().decode("utf-8", "replace").replace("\r\n", "\n")
         # The browser a run started ends with the run, and its profile goes with it.
         left = profiles() - before
         expect(sorted(left), [], "profiles left behind by the run")
@@ -275,6 +286,24 @@ SOWriteLn>%u%
 """)
     expect(out, ["3 3 One Three", '2 <a href="/post?x=2" id="l2">Second</a>', "none 0", "2 Two",
                  "Tag not found", "No matching IE instance found", "[One]", h.url("/post?x=2")])
+
+
+@case
+def window_handle_and_showing_without_a_window(h):
+    """A headless browser has no window: its handle is 0, and showing or hiding it changes nothing
+    the script relies on (and waits for nothing)."""
+    out = h.run(f"""
+IECreate>ie
+IENavigate>ie,{h.url('/table.html')},r
+IEGetHWND>ie,w1
+IEGetHWND>9,w2
+IEShowIE>ie,0
+IEShowIE>ie,1
+IEShowIE>9,0
+IEExtractTag>ie,,p,0,0,t
+SOWriteLn>%w1% %w2% %t%
+""")
+    expect(out, ["0 0 One"])
 
 
 @case
