@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "interp/run_context.h"
 #include "vars/brace_eval.h"
+#include "vars/param_plan.h"
 
 namespace cx::vars {
 
@@ -220,10 +221,19 @@ ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve)
   return resolveFound(ctx, text, found, reresolve, 0);
 }
 
-ustr resolveParam(RunContext& ctx, uview text, bool reresolve) {
+ustr resolveParamAfresh(RunContext& ctx, uview text, bool reresolve) {
   ResolutionScope scope(ctx);
   bool found = false;
   return resolveFound(ctx, text, found, reresolve, 0);
+}
+
+// Resolutions started inside another one (a braced expression's texts) go the general way, so that an
+// entry of the cache is never replaced while its own resolution is under way.
+ustr resolveParam(RunContext& ctx, uview text, bool reresolve) {
+  if (reresolve && ctx.resolution.nesting == 0) {
+    if (ParamPlan* plan = ctx.paramCache.find(text)) return ustr(plan->resolve(ctx).text);
+  }
+  return resolveParamAfresh(ctx, text, reresolve);
 }
 
 bool switchDefined(RunContext& ctx, uview percentName) { return resolveParam(ctx, percentName) != percentName; }
