@@ -169,7 +169,8 @@ bool Run::runLine(size_t index, LineState& st) {
   const ustr* stepDelay =
       ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, kStepDelay, stepDelayMemo_);
   ustr fromCommandLine;
-  if (!stepDelay && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine)) stepDelay = &fromCommandLine;
+  if (!stepDelay && rt.arguments.size() > rt.firstArgIndex + 1 && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine))
+    stepDelay = &fromCommandLine;
   int32_t delay = stepDelay ? vars::MyStrToInt(*stepDelay) : 0;
   if (delay != 0) {
     CXWait(ctx, delay);

@@ -4,6 +4,7 @@
 
 #include "interp/run_context.h"
 #include "vars/params.h"
+#include "vars/text_scan.h"
 
 namespace cx::vars {
 
@@ -192,10 +193,13 @@ ResolvedText ParamPlan::resolveReferences(interp::RunContext& ctx, bool reresolv
     if (!substituted) {
       substitute(ctx, start, lastFound);
       substituted = true;
-      asName = reresolve && uview(scratch_) != text &&
-               (scratch_.size() < text.size() || uview(scratch_).find(text) == uview::npos);
-      if (asName && scratch_.find(u'%') != ustr::npos) return general(ctx, reresolve);
-      asName = asName && scratch_.find(u' ') == ustr::npos;
+      // Re-resolution looks the result up as a name unless it has a blank; without a "%" in it, that
+      // is all it does, so a result with a blank is final and needs no search for the text in it.
+      const uview out = scratch_;
+      const bool percent = containsUnit(out, u'%');
+      asName = reresolve && (percent || !containsUnit(out, u' ')) && out != text &&
+               (out.size() < text.size() || out.find(text) == uview::npos);
+      if (asName && percent) return general(ctx, reresolve);
     }
     if (asName) {
       const size_t idx = scope.findFolding(scratch_);
@@ -206,16 +210,20 @@ ResolvedText ParamPlan::resolveReferences(interp::RunContext& ctx, bool reresolv
   return {scratch_};
 }
 
+// Two places a text may sit in, the one used last first, so that two texts of one line that hash alike
+// do not push each other out on every run of the line; a new text pushes out the one used less lately.
 ParamPlan* ParamCache::find(uview text) {
   if (text.size() > kLongest) return nullptr;
   uint32_t h = 2166136261u;
   for (char16_t c : text) h = (h ^ c) * 16777619u;
-  Entry& e = entries_[(h ^ (h >> 15)) & (kSlots - 1)];
-  if (!e.plan || uview(e.text) != text) {
-    e.text.assign(text);
-    e.plan = std::make_unique<ParamPlan>(text);
+  Entry* pair = &entries_[((h ^ (h >> 15)) * 2) & (kSlots - 1)];
+  if (pair[0].plan && uview(pair[0].text) == text) return pair[0].plan.get();
+  if (!(pair[1].plan && uview(pair[1].text) == text)) {
+    pair[1].text.assign(text);
+    pair[1].plan = std::make_unique<ParamPlan>(text);
   }
-  return e.plan.get();
+  std::swap(pair[0], pair[1]);
+  return pair[0].plan.get();
 }
 
 }  // namespace cx::vars

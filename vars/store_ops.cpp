@@ -3,6 +3,7 @@
 #include "interp/errors.h"
 #include "interp/run_context.h"
 #include "vars/params.h"
+#include "vars/text_scan.h"
 
 namespace cx::vars {
 
@@ -79,7 +80,7 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
   if (name.empty()) return;
   VarStore& store = ctx.vars;
   ustr cleaned;
-  if (value.find(u'%') != uview::npos) {
+  if (containsUnit(value, u'%')) {
     const ustr selfRef = u"%" + ustr(name) + u"%";
     if (value.find(selfRef) != uview::npos && resolveParam(ctx, name) == name) {
       interp::performError(ctx, u"Dangerous variable assignment - variable name refers to itself but does not resolve. " +
@@ -106,7 +107,7 @@ bool canStoreByKey(uview name) {
 void putVariable(interp::RunContext& ctx, uview name, const NameKey& key, uview value, const double* number,
                  LookupMemo* memo) {
   // A value with a reference in it may refer to the variable itself: the general way checks that.
-  if (value.find(u'%') != uview::npos) {
+  if (containsUnit(value, u'%')) {
     putVariable(ctx, name, value);
     return;
   }
