@@ -8,6 +8,7 @@
 #include "vars/numconv.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
+#include "vars/text_scan.h"
 
 namespace cx::vars {
 
@@ -167,7 +168,7 @@ LetPlan::LetPlan(uview text) : text_(text) {
 
 void LetPlan::run(interp::RunContext& ctx) {
   // Names with references are trimmed before they are resolved under IGNORESPACES: letAssign does that.
-  if (!prepared_ || ((trimMatters_ || nameHasRefs_) && ctx.vars.fixedIs(frIgnoreSpaces, u"1"))) {
+  if (!prepared_ || ((trimMatters_ || nameHasRefs_) && fixedHolds(ctx.vars, frIgnoreSpaces, u'1'))) {
     letAssign(ctx, text_);
     return;
   }

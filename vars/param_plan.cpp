@@ -21,7 +21,7 @@ bool commandLineInspected(const interp::RunContext& ctx) {
 // LOCALVARS "2".
 size_t walkStart(const VarStore& store) {
   const ustr* lv = store.fixed(frLocalVars);
-  return (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  return (!lv || holdsUnit(lv, u'2')) ? 0 : store.depth() - 1;
 }
 
 // A record's value as a resolution result. The switch records are set and restored while references
@@ -97,7 +97,7 @@ ResolvedText ParamPlan::general(interp::RunContext& ctx, bool reresolve) {
 ResolvedText ParamPlan::resolvePlain(interp::RunContext& ctx) {
   VarStore& store = ctx.vars;
   if (store.global().empty()) return general(ctx, true);
-  const bool lookUp = !hasBlank_ && !store.fixedIs(frVarExplicit, u"1") && !ctx.rt.stopFlag;
+  const bool lookUp = !hasBlank_ && !fixedHolds(store, frVarExplicit, u'1') && !ctx.rt.stopFlag;
   const size_t start = walkStart(store);
   if (lookUp && !commandLineInspected(ctx)) {
     // Without command-line names the walk ends at the first scope that holds the name.
@@ -178,8 +178,8 @@ void ParamPlan::substitute(interp::RunContext& ctx, size_t start, bool& lastFoun
 // goes the general way, which resolves those in turn.
 ResolvedText ParamPlan::resolveReferences(interp::RunContext& ctx, bool reresolve) {
   VarStore& store = ctx.vars;
-  if (store.global().empty() || ctx.rt.stopFlag || store.fixedIs(frVarExplicit, u"1") ||
-      store.fixedIs(frIgnoreSpaces, u"1") || commandLineInspected(ctx))
+  if (store.global().empty() || ctx.rt.stopFlag || fixedHolds(store, frVarExplicit, u'1') ||
+      fixedHolds(store, frIgnoreSpaces, u'1') || commandLineInspected(ctx))
     return general(ctx, reresolve);
   const size_t start = walkStart(store);
   const uview text = literal_.text();

@@ -30,12 +30,12 @@ static void storeUnder(interp::RunContext& ctx, const NameKey& key, uview value,
   size_t row = inner;
   bool searchOuter = true;
   size_t target = inner;
-  if (lv && *lv == u"0") {
+  if (holdsUnit(lv, u'0')) {
     row = inner > 0 ? inner - 1 : 0;
     target = 0;
-  } else if (lv && *lv == u"1") {
+  } else if (holdsUnit(lv, u'1')) {
     searchOuter = false;
-  } else if (lv && *lv == u"2") {
+  } else if (holdsUnit(lv, u'2')) {
     row = 0;
     searchOuter = false;
     target = 0;
@@ -94,7 +94,7 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
     storeInto(ctx, store.global(), frLocalVars, value, nullptr);
     return;
   }
-  if (store.fixedIs(frIgnoreSpaces, u"1")) upper = trim(upper);
+  if (fixedHolds(store, frIgnoreSpaces, u'1')) upper = trim(upper);
   if (upper.empty()) return;
   storeUnder(ctx, NameKey(upper), value, nullptr, array);
 }

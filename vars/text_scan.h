@@ -1,10 +1,11 @@
-// Looking for one code unit in a text four units at a time: asked of every stored value and resolved
-// text, which are often long.
+// Quick looks at texts the line cycle asks about all the time: one code unit in a text, four units at
+// a time (every stored value and resolved text, often long), and the one-unit values of the switches.
 #pragma once
 #include <cstdint>
 #include <cstring>
 
 #include "core/text.h"
+#include "vars/var_store.h"
 
 namespace cx::vars {
 
@@ -22,6 +23,12 @@ inline bool containsUnit(uview text, char16_t unit) {
   for (; n > 0; ++p, --n)
     if (*p == unit) return true;
   return false;
+}
+
+// Whether a switch's text is exactly the one unit ("1", "2", ...): read several times on every line.
+inline bool holdsUnit(const ustr* text, char16_t unit) { return text && text->size() == 1 && (*text)[0] == unit; }
+inline bool fixedHolds(const VarStore& store, FixedRecord record, char16_t unit) {
+  return holdsUnit(store.fixed(record), unit);
 }
 
 }  // namespace cx::vars
