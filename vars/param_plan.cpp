@@ -211,19 +211,23 @@ ResolvedText ParamPlan::resolveReferences(interp::RunContext& ctx, bool reresolv
 }
 
 // Two places a text may sit in, the one used last first, so that two texts of one line that hash alike
-// do not push each other out on every run of the line; a new text pushes out the one used less lately.
+// do not push each other out on every run of the line. A text is prepared when it comes a second
+// time: texts built afresh each time (names computed by a loop) then cost a look here and no more.
 ParamPlan* ParamCache::find(uview text) {
-  if (text.size() > kLongest) return nullptr;
+  // Texts without references resolve about as fast the general way: only those with references are kept.
+  if (text.size() > kLongest || !containsUnit(text, u'%')) return nullptr;
   uint32_t h = 2166136261u;
   for (char16_t c : text) h = (h ^ c) * 16777619u;
   Entry* pair = &entries_[((h ^ (h >> 15)) * 2) & (kSlots - 1)];
-  if (pair[0].plan && uview(pair[0].text) == text) return pair[0].plan.get();
-  if (!(pair[1].plan && uview(pair[1].text) == text)) {
-    pair[1].text.assign(text);
-    pair[1].plan = std::make_unique<ParamPlan>(text);
+  for (int k = 0; k < 2; ++k) {
+    if (uview(pair[k].text) != text) continue;
+    if (!pair[k].plan) pair[k].plan = std::make_unique<ParamPlan>(text);
+    if (k == 1) std::swap(pair[0], pair[1]);
+    return pair[0].plan.get();
   }
-  std::swap(pair[0], pair[1]);
-  return pair[0].plan.get();
+  pair[1].text.assign(text);
+  pair[1].plan.reset();
+  return nullptr;
 }
 
 }  // namespace cx::vars
