@@ -1,5 +1,7 @@
 // The dispatcher: special codes handled by the interpreter itself, then table codes by their handler.
 // What a line is is decided once (classifyLine) and kept with the line.
+#include <cstring>
+
 #include "interp/availability.h"
 #include "interp/command_table.h"
 #include "interp/errors.h"
@@ -113,7 +115,9 @@ void Run::dispatch(LineInfo& li) {
   static const vars::NameKey kCwd(u"CWD");
   const ustr& cwd = ctx.os().files->recentCurrentDir();
   const ustr* known = vars::findVariable(ctx, kCwd, cwdMemo_);
-  if (!known || *known != cwd) vars::putVariable(ctx, u"CWD", cwd);
+  // Compared as bytes: the folder's text is long and the same nearly every time.
+  if (!known || known->size() != cwd.size() || std::memcmp(known->data(), cwd.data(), cwd.size() * sizeof(char16_t)) != 0)
+    vars::putVariable(ctx, u"CWD", cwd);
 
   switch (li.kind) {
     case LineKind::Nothing: break;

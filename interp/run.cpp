@@ -14,6 +14,7 @@
 #include "vars/params.h"
 #include "vars/store_ops.h"
 #include "vars/system_vars.h"
+#include "vars/text_scan.h"
 
 namespace cx::interp {
 
@@ -167,9 +168,10 @@ bool Run::runLine(size_t index, LineState& st) {
   // STEP_DELAY is read as a bare name: one look-up when it is set and names are not explicit.
   static const vars::NameKey kStepDelay(u"STEP_DELAY");
   const ustr* stepDelay =
-      ctx.vars.fixedIs(vars::frVarExplicit, u"1") ? nullptr : vars::findVariable(ctx, kStepDelay, stepDelayMemo_);
+      vars::fixedHolds(ctx.vars, vars::frVarExplicit, u'1') ? nullptr : vars::findVariable(ctx, kStepDelay, stepDelayMemo_);
   ustr fromCommandLine;
-  if (!stepDelay && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine)) stepDelay = &fromCommandLine;
+  if (!stepDelay && rt.arguments.size() > rt.firstArgIndex + 1 && vars::commandLineValue(ctx, u"STEP_DELAY", fromCommandLine))
+    stepDelay = &fromCommandLine;
   int32_t delay = stepDelay ? vars::MyStrToInt(*stepDelay) : 0;
   if (delay != 0) {
     CXWait(ctx, delay);

@@ -10,6 +10,7 @@
 
 #include "core/text.h"
 #include "interp/runtime.h"
+#include "vars/param_plan.h"
 #include "vars/var_store.h"
 
 namespace cx::interp {
@@ -64,6 +65,8 @@ class RunContext {
     uint64_t substitutions = 0;
     uint64_t substitutedUnits = 0;
   } resolution;
+  // Prepared forms of the parameter texts handlers resolve.
+  vars::ParamCache paramCache;
 
   // Per-run resources (telnet sessions, dialogs, database connections, workbooks) by the name of the
   // subsystem that keeps them; released when the full run that owns the context ends.

@@ -8,6 +8,7 @@
 #include "vars/numconv.h"
 #include "vars/params.h"
 #include "vars/store_ops.h"
+#include "vars/text_scan.h"
 
 namespace cx::vars {
 
@@ -146,10 +147,15 @@ LetPlan::LetPlan(uview text) : text_(text) {
   const uview name = text.substr(0, eq);
   const uview value = text.substr(eq + 1);
   const bool braced = value.size() >= 2 && value.front() == u'{' && value.back() == u'}';
-  if (!canStoreByKey(name) || braced || hasSideEffects(name)) return;
+  nameHasRefs_ = name.find(u'%') != uview::npos;
+  if ((!nameHasRefs_ && !canStoreByKey(name)) || braced || hasSideEffects(name)) return;
   trimMatters_ = trimView(value).size() != value.size();
   name_ = ustr(name);
-  key_ = NameKey(name);
+  if (nameHasRefs_) {
+    namePlan_ = ParamPlan(name);
+  } else {
+    key_ = NameKey(name);
+  }
   const size_t op = arithmeticOperator(text);
   if (op != uview::npos && op > eq) {
     op_ = text[op];
@@ -161,16 +167,39 @@ LetPlan::LetPlan(uview text) : text_(text) {
 }
 
 void LetPlan::run(interp::RunContext& ctx) {
-  if (!prepared_ || (trimMatters_ && ctx.vars.fixedIs(frIgnoreSpaces, u"1"))) {
+  // Names with references are trimmed before they are resolved under IGNORESPACES: letAssign does that.
+  if (!prepared_ || ((trimMatters_ || nameHasRefs_) && fixedHolds(ctx.vars, frIgnoreSpaces, u'1'))) {
     letAssign(ctx, text_);
     return;
   }
-  if (op_ && runArithmetic(ctx)) return;
-  putVariable(ctx, name_, key_, value_.resolve(ctx).text, nullptr, &stored_);
+  const NameKey* key = &key_;
+  LookupMemo* memo = &stored_;
+  if (nameHasRefs_) {
+    // As letAssign: the name resolved first, without re-resolution. A key is made only for what a key
+    // can store (the general store handles an empty name and LOCALVARS).
+    resolvedName_.assign(namePlan_.resolve(ctx, false).text);
+    key = nullptr;
+    memo = nullptr;
+    if (!resolvedName_.empty() && !equalsNoCaseAscii(resolvedName_, u"LOCALVARS")) {
+      resolvedKey_.assign(resolvedName_);
+      key = &resolvedKey_;
+    }
+  }
+  if (op_ && runArithmetic(ctx, key, memo)) return;
+  store(ctx, key, memo, value_.resolve(ctx).text, nullptr);
+}
+
+void LetPlan::store(interp::RunContext& ctx, const NameKey* key, LookupMemo* memo, uview value, const double* number) {
+  const uview name = nameHasRefs_ ? uview(resolvedName_) : uview(name_);
+  if (key) {
+    putVariable(ctx, name, *key, value, number, memo);
+  } else {
+    putVariable(ctx, name, value);
+  }
 }
 
 // The arithmetic form; false when the operands are no numbers and the plain form applies.
-bool LetPlan::runArithmetic(interp::RunContext& ctx) {
+bool LetPlan::runArithmetic(interp::RunContext& ctx, const NameKey* key, LookupMemo* memo) {
   ResolvedText left = left_.resolve(ctx);
   if (!right_.plain()) {
     leftCopy_.assign(left.text);
@@ -190,9 +219,9 @@ bool LetPlan::runArithmetic(interp::RunContext& ctx) {
   const uview whole = formatWholeNumber(r, buf);
   if (!whole.empty()) {
     const double kept = r == 0 ? 0.0 : r;
-    putVariable(ctx, name_, key_, whole, &kept, &stored_);
+    store(ctx, key, memo, whole, &kept);
   } else {
-    putVariable(ctx, name_, key_, formatFloat(r, sep), nullptr, &stored_);
+    store(ctx, key, memo, formatFloat(r, sep), nullptr);
   }
   return true;
 }

@@ -22,14 +22,19 @@ class LetPlan {
   void run(interp::RunContext& ctx);
 
  private:
-  bool runArithmetic(interp::RunContext& ctx);
+  bool runArithmetic(interp::RunContext& ctx, const NameKey* key, LookupMemo* memo);
+  void store(interp::RunContext& ctx, const NameKey* key, LookupMemo* memo, uview value, const double* number);
   ustr text_;
   bool prepared_ = false;
   bool trimMatters_ = false;
+  bool nameHasRefs_ = false;  // a name such as a_%i%, resolved each time the line runs
   ustr name_;
   NameKey key_;
-  LookupMemo stored_;  char16_t op_ = 0;  // "+", "*", "/" or "-"; 0 for the plain form
-  ParamPlan left_, right_, value_;
+  LookupMemo stored_;
+  char16_t op_ = 0;  // "+", "*", "/" or "-"; 0 for the plain form
+  ParamPlan namePlan_, left_, right_, value_;
+  ustr resolvedName_;  // a name with references as this run resolved it
+  NameKey resolvedKey_;
   ustr leftCopy_;  // the left operand, kept while a right operand that may run code is resolved
 };
 

@@ -6,6 +6,8 @@
 #include "core/errors.h"
 #include "interp/run_context.h"
 #include "vars/brace_eval.h"
+#include "vars/param_plan.h"
+#include "vars/text_scan.h"
 
 namespace cx::vars {
 
@@ -69,8 +71,8 @@ ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int 
 ustr resolveInScope(RunContext& ctx, uview text, size_t s, bool& found, bool reresolve, int depth) {
   VarStore& store = ctx.vars;
   if (store.scopes()[s].empty()) return ustr(text);
-  const bool varExplicit = store.global().empty() ? false : store.fixedIs(frVarExplicit, u"1");
-  const bool ignoreSpaces = store.fixedIs(frIgnoreSpaces, u"1");
+  const bool varExplicit = store.global().empty() ? false : fixedHolds(store, frVarExplicit, u'1');
+  const bool ignoreSpaces = fixedHolds(store, frIgnoreSpaces, u'1');
   uview t = ignoreSpaces ? trimView(text) : text;
 
   if (!varExplicit && t.find(u' ') == uview::npos && !ctx.rt.stopFlag) {
@@ -150,7 +152,7 @@ ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int 
   }
   // A braced expression is evaluated once, whatever scope the walk starts in; its references are
   // resolved through all scopes.
-  uview braced = store.fixedIs(frIgnoreSpaces, u"1") ? trimView(text) : text;
+  uview braced = fixedHolds(store, frIgnoreSpaces, u'1') ? trimView(text) : text;
   if (braced.size() >= 2 && braced.front() == u'{' && braced.back() == u'}' && !store.global().empty() &&
       depth < kMaxResolveDepth) {
     bool f = false;
@@ -161,7 +163,7 @@ ustr resolveFound(RunContext& ctx, uview text, bool& found, bool reresolve, int 
     }
   }
   const ustr* lv = store.fixed(frLocalVars);
-  size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  size_t start = (!lv || holdsUnit(lv, u'2')) ? 0 : store.depth() - 1;
   ustr result;
   for (size_t s = start + 1; s-- > 0;) {
     found = false;
@@ -206,7 +208,7 @@ const ustr* findVariable(RunContext& ctx, uview upperName) { return findVariable
 const ustr* findVariable(RunContext& ctx, const NameKey& key) {
   VarStore& store = ctx.vars;
   const ustr* lv = store.fixed(frLocalVars);
-  size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  size_t start = (!lv || holdsUnit(lv, u'2')) ? 0 : store.depth() - 1;
   for (size_t s = start + 1; s-- > 0;) {
     const Scope& scope = store.scopes()[s];
     size_t idx = scope.find(key);
@@ -218,7 +220,7 @@ const ustr* findVariable(RunContext& ctx, const NameKey& key) {
 const ustr* findVariable(RunContext& ctx, const NameKey& key, LookupMemo& memo) {
   VarStore& store = ctx.vars;
   const ustr* lv = store.fixed(frLocalVars);
-  const size_t start = (!lv || *lv == u"2") ? 0 : store.depth() - 1;
+  const size_t start = (!lv || holdsUnit(lv, u'2')) ? 0 : store.depth() - 1;
   const VarRecord* r = store.find(key, start, memo);
   return r ? &r->value.text() : nullptr;
 }
@@ -229,10 +231,19 @@ ustr resolveParamFound(RunContext& ctx, uview text, bool& found, bool reresolve)
   return resolveFound(ctx, text, found, reresolve, 0);
 }
 
-ustr resolveParam(RunContext& ctx, uview text, bool reresolve) {
+ustr resolveParamAfresh(RunContext& ctx, uview text, bool reresolve) {
   ResolutionScope scope(ctx);
   bool found = false;
   return resolveFound(ctx, text, found, reresolve, 0);
+}
+
+// Resolutions started inside another one (a braced expression's texts) go the general way, so that an
+// entry of the cache is never replaced while its own resolution is under way.
+ustr resolveParam(RunContext& ctx, uview text, bool reresolve) {
+  if (reresolve && ctx.resolution.nesting == 0) {
+    if (ParamPlan* plan = ctx.paramCache.find(text)) return ustr(plan->resolve(ctx).text);
+  }
+  return resolveParamAfresh(ctx, text, reresolve);
 }
 
 bool switchDefined(RunContext& ctx, uview percentName) { return resolveParam(ctx, percentName) != percentName; }

@@ -36,6 +36,8 @@ std::vector<ustr> splitList(uview text);
 // The value of a parameter: bare variable names, %name% references, /NAME=VALUE command-line
 // parameters and braced expressions.
 ustr resolveParam(RunContext& ctx, uview text, bool reresolve = true);
+// The same without the prepared forms of repeated texts: every step worked out afresh.
+ustr resolveParamAfresh(RunContext& ctx, uview text, bool reresolve = true);
 // The record a bare variable name reaches, walking the scopes as resolution does; nullptr when no
 // scope holds it. upperName must be folded already. Used where the run reads its own switches before
 // every line, so that they cost one look-up per scope.

@@ -3,6 +3,7 @@
 #include "interp/errors.h"
 #include "interp/run_context.h"
 #include "vars/params.h"
+#include "vars/text_scan.h"
 
 namespace cx::vars {
 
@@ -29,12 +30,12 @@ static void storeUnder(interp::RunContext& ctx, const NameKey& key, uview value,
   size_t row = inner;
   bool searchOuter = true;
   size_t target = inner;
-  if (lv && *lv == u"0") {
+  if (holdsUnit(lv, u'0')) {
     row = inner > 0 ? inner - 1 : 0;
     target = 0;
-  } else if (lv && *lv == u"1") {
+  } else if (holdsUnit(lv, u'1')) {
     searchOuter = false;
-  } else if (lv && *lv == u"2") {
+  } else if (holdsUnit(lv, u'2')) {
     row = 0;
     searchOuter = false;
     target = 0;
@@ -79,7 +80,7 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
   if (name.empty()) return;
   VarStore& store = ctx.vars;
   ustr cleaned;
-  if (value.find(u'%') != uview::npos) {
+  if (containsUnit(value, u'%')) {
     const ustr selfRef = u"%" + ustr(name) + u"%";
     if (value.find(selfRef) != uview::npos && resolveParam(ctx, name) == name) {
       interp::performError(ctx, u"Dangerous variable assignment - variable name refers to itself but does not resolve. " +
@@ -93,7 +94,7 @@ void putVariable(interp::RunContext& ctx, uview name, uview value, const ArrayMe
     storeInto(ctx, store.global(), frLocalVars, value, nullptr);
     return;
   }
-  if (store.fixedIs(frIgnoreSpaces, u"1")) upper = trim(upper);
+  if (fixedHolds(store, frIgnoreSpaces, u'1')) upper = trim(upper);
   if (upper.empty()) return;
   storeUnder(ctx, NameKey(upper), value, nullptr, array);
 }
@@ -106,7 +107,7 @@ bool canStoreByKey(uview name) {
 void putVariable(interp::RunContext& ctx, uview name, const NameKey& key, uview value, const double* number,
                  LookupMemo* memo) {
   // A value with a reference in it may refer to the variable itself: the general way checks that.
-  if (value.find(u'%') != uview::npos) {
+  if (containsUnit(value, u'%')) {
     putVariable(ctx, name, value);
     return;
   }

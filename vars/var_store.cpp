@@ -49,6 +49,12 @@ static size_t strideOf(uint32_t place) {
 
 NameKey::NameKey(uview name) : upper(upperAscii(name)), place(Scope::placeOf(upper)) {}
 
+void NameKey::assign(uview name) {
+  upper.resize(name.size());
+  for (size_t i = 0; i < name.size(); ++i) upper[i] = asciiUpper(name[i]);
+  place = Scope::placeOf(upper);
+}
+
 size_t Scope::find(uview name) const { return slots_.empty() ? npos : findPlaced(name, placeOf(name)); }
 
 size_t Scope::findPlaced(uview name, uint32_t place) const {

@@ -79,6 +79,8 @@ class VarValue {
 struct NameKey {
   NameKey() = default;
   explicit NameKey(uview name);
+  // The key of another name, reusing this one's room.
+  void assign(uview name);
   ustr upper;
   uint32_t place = 0;
 };
