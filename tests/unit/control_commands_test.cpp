@@ -1,7 +1,6 @@
 // The control commands against a fake desktop and a recording controls service; the memory-block
 // table and the request records of the cross-process service.
 #include "platform/controls.h"
-#include "platform/desktop_services.h"
 #include "platform/process_memory.h"
 #include "tests/unit/script_harness.h"
 
@@ -39,10 +38,8 @@ class FakeControls : public platform::Controls {
 
 struct ControlHarness : ScriptHarness {
   FakeControls controls;
-  platform::DesktopServices saved = platform::desktopServices();
-  ~ControlHarness() { platform::desktopServices() = saved; }
   ControlHarness() {
-    platform::desktopServices().controls = &controls;
+    fp.platform.controls = &controls;
     fp.windows.windows = {{1, 0, u"Editor", u"TForm", true, Rect{0, 0, 500, 400}},
                           {2, 1, u" Apply \r\n", u"Button", true, Rect{10, 10, 80, 30}},
                           {3, 1, u"first", u"Edit", true, Rect{10, 40, 80, 60}},
