@@ -1,5 +1,7 @@
 // The control commands against a fake desktop and a recording controls service; the memory-block
 // table and the request records of the cross-process service.
+#include <utility>
+
 #include "platform/controls.h"
 #include "platform/process_memory.h"
 #include "tests/unit/script_harness.h"
@@ -32,8 +34,10 @@ class FakeControls : public platform::Controls {
     return -1;
   }
   int findTreeItem(platform::WindowHandle h, const std::function<bool(uview)>& m) override { return findListItem(h, 0, m); }
+  ustr takeFailure() override { return std::exchange(failure, ustr()); }
   std::vector<std::string> log;
   std::vector<ustr> items;
+  ustr failure;  // what the next search fails with
 };
 
 struct ControlHarness : ScriptHarness {
@@ -105,6 +109,17 @@ TEST(ControlCommands, MenuToolbarListAndTree) {
   const auto& a = h.fp.windows.actions;
   ASSERT_GE(a.size(), 2u);
   EXPECT_EQ(std::vector<ustr>(a.end() - 2, a.end()), (std::vector<ustr>{u"relative 130 60", u"cursor 130 60"}));
+}
+
+TEST(ControlCommands, ARequestTheTargetCannotServeIsTheLinesError) {
+  for (const char* script : {"GetListItem>Editor,SysListView32,0,beta,0,0,0,i,h\n", "GetTreeNode>Editor,SysListView32,0,beta,0,0,i,h\n"}) {
+    ControlHarness h;
+    h.controls.items = {u"beta"};
+    h.controls.failure = u"Access denied.";
+    EXPECT_EQ(h.out(std::string(script) + "SOWrite>%i%|%h%\n" + script + "SOWrite>|%i%\n"), "%i%|%h%|0") << script;
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(toUtf8(errorText(h.messages()[0])), "Access denied.");
+  }
 }
 
 TEST(ControlCommands, NotSupportedWithoutADesktop) {
