@@ -2,12 +2,11 @@
 
 #include "interp/errors.h"
 #include "interp/run_context.h"
-#include "platform/desktop_services.h"
 
 namespace cx::desktop {
 
 platform::Controls* controlsOf(interp::RunContext& ctx) {
-  platform::Controls* c = platform::desktopServices().controls;
+  platform::Controls* c = ctx.os().controls;
   if (c && c->supported() && ctx.os().windows->supported()) return c;
   interp::reportUnsupported(ctx, u"Working with the controls of other programs");
   return nullptr;

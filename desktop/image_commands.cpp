@@ -9,7 +9,6 @@
 #include "desktop/image_search.h"
 #include "desktop/window_match.h"
 #include "interp/errors.h"
-#include "platform/desktop_services.h"
 #include "platform/match_library.h"
 #include "platform/platform.h"
 #include "vars/numconv.h"
@@ -175,7 +174,7 @@ Search externalSearch(RunContext& ctx, uview needleFile, uview haystack, uview t
     out.count = -1;
     return out;
   }
-  platform::MatchLibrary* library = platform::desktopServices().matchLibrary;
+  platform::MatchLibrary* library = os.matchLibrary;
   if (!library) {
     interp::reportUnsupported(ctx, u"The external image matcher");
     out.count = -1;

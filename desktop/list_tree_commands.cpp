@@ -111,12 +111,21 @@ ItemQuery readItemQuery(RunContext& ctx, const ustr& params, bool withSubItem) {
   return q;
 }
 
+// A search the control's process could not serve is the line's error, and stores nothing.
+bool memoryFailed(RunContext& ctx, platform::Controls& controls) {
+  const ustr failure = controls.takeFailure();
+  if (failure.empty()) return false;
+  interp::performError(ctx, failure);
+  return true;
+}
+
 void cxGetListIndex(RunContext& ctx, const ustr& params) {
   platform::Controls* controls = controlsOf(ctx);
   if (!controls) return;
   const ItemQuery q = readItemQuery(ctx, params, true);
   if (q.found.failed) return;
   const int index = q.found.control ? controls->findListItem(q.found.control, q.subItem, q.test) : -1;
+  if (memoryFailed(ctx, *controls)) return;
   storeItem(ctx, q.indexVar, q.handleVar, index, q.found.control);
 }
 
@@ -126,6 +135,7 @@ void cxGetTreeNode(RunContext& ctx, const ustr& params) {
   const ItemQuery q = readItemQuery(ctx, params, false);
   if (q.found.failed) return;
   const int index = q.found.control ? controls->findTreeItem(q.found.control, q.test) : -1;
+  if (memoryFailed(ctx, *controls)) return;
   storeItem(ctx, q.indexVar, q.handleVar, index, q.found.control);
 }
 

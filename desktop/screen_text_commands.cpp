@@ -5,7 +5,6 @@
 #include "desktop/desktop_wait.h"
 #include "desktop/window_match.h"
 #include "interp/errors.h"
-#include "platform/desktop_services.h"
 #include "platform/text_capture.h"
 #include "vars/numconv.h"
 #include "vars/params.h"
@@ -27,7 +26,7 @@ struct Loaded {
 };
 
 platform::TextCapture* captureOf(RunContext& ctx) {
-  platform::TextCapture* t = platform::desktopServices().textCapture;
+  platform::TextCapture* t = ctx.os().textCapture;
   if (t && t->supported() && ctx.os().windows->supported()) return t;
   interp::reportUnsupported(ctx, u"Screen text capture");
   return nullptr;

@@ -39,6 +39,9 @@ class Controls {
   // The position of the first tree-view item, among the root and the items visible below it (collapsed
   // branches skipped), whose text satisfies matches; -1 when none.
   virtual int findTreeItem(WindowHandle tree, const std::function<bool(uview)>& matches) { return -1; }
+  // Why the last list or tree search could not be made (the target's process could not be opened, no
+  // memory for the request there, a copy failed), empty when it could; cleared by asking.
+  virtual ustr takeFailure() { return {}; }
 
   // The window's own accessible object (COM is initialised on this thread first); nullptr when the
   // window has none.

@@ -179,6 +179,9 @@ class Processes;
 class NetStatus;
 class Keyboard;
 class DesktopExtras;
+class MatchLibrary;
+class Controls;
+class TextCapture;
 
 struct Platform {
   Console* console = nullptr;
@@ -200,6 +203,9 @@ struct Platform {
   NetStatus* netStatus = nullptr;      // platform/net_status.h
   Keyboard* keyboard = nullptr;        // platform/keyboard.h
   DesktopExtras* extras = nullptr;     // platform/desktop_extras.h
+  MatchLibrary* matchLibrary = nullptr;  // platform/match_library.h
+  Controls* controls = nullptr;          // platform/controls.h
+  TextCapture* textCapture = nullptr;    // platform/text_capture.h
 };
 
 // The real services of the build (platform/posix or platform/win32). Lives for the process.

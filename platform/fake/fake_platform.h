@@ -4,12 +4,15 @@
 #include <map>
 
 #include "platform/clipboard.h"
+#include "platform/controls.h"
 #include "platform/environment.h"
 #include "platform/fake/fake_keyboard.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
+#include "platform/match_library.h"
 #include "platform/platform.h"
 #include "platform/system_info.h"
+#include "platform/text_capture.h"
 #include "platform/windows.h"
 
 namespace cx::platform::fake {
@@ -378,7 +381,8 @@ struct FakePlatform {
   FakeKeyboard keyboard;
   Platform platform{&console,  &clock,  &pump,   &dialogs,         &files,   &process,      &resources,
                     &programs, &locale, &system, &systemFileOps(), &windows, nullptr,       &environment,
-                    &clipboard, nullptr,       nullptr,      &keyboard};
+                    &clipboard, nullptr,       nullptr,      &keyboard,       nullptr,  &systemMatchLibrary(),
+                    &systemControls(), &systemTextCapture()};  // the build's own until a test puts in a fake
 };
 
 }  // namespace cx::platform::fake

@@ -13,6 +13,9 @@
 
 #include "core/paths.h"
 #include "platform/clipboard.h"
+#include "platform/controls.h"
+#include "platform/match_library.h"
+#include "platform/text_capture.h"
 #include "platform/environment.h"
 #include "platform/file_ops.h"
 #include "platform/locale.h"
@@ -314,7 +317,8 @@ Platform& systemPlatform() {
   static Platform p{&console, &clock,  &pump,     &dialogs,         &files,
                     &process, &resources, &programs, &systemLocale(), &systemInfo(), &systemFileOps(), &systemWindows(),
                     &systemRegistry(), &systemEnvironment(), &systemClipboard(), &systemProcesses(),
-                    &systemNetStatus(), &systemKeyboard(), &systemDesktopExtras()};
+                    &systemNetStatus(), &systemKeyboard(), &systemDesktopExtras(), &systemMatchLibrary(),
+                    &systemControls(), &systemTextCapture()};
   return p;
 }
 

@@ -1,9 +1,10 @@
 // Controls of other programs through user32 and comctl32 messages. List-view, tree-view and toolbar
 // requests carry pointers the control dereferences in its own process, so their records are placed
-// there (RemoteMemory) in the layout of the target's bitness.
+// there (ProcessMemory) in the layout of the target's bitness.
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <commctrl.h>
 
@@ -17,7 +18,7 @@ namespace cx::platform {
 
 namespace {
 
-using win32::RemoteMemory;
+using win32::ProcessMemory;
 
 HWND H(WindowHandle h) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(h)); }
 
@@ -31,7 +32,7 @@ ustr bufferText(const std::u16string& buf) {
 // leave the text in the request's buffer, or, when its owner supplies texts on demand, point the
 // request's text pointer at the owner's own string instead (the owner and the control share the
 // target process); that string is read in pieces that do not cross a page, up to its zero.
-ustr answeredText(RemoteMemory& mem, uint64_t record, size_t pointerAt, uint64_t buffer, std::u16string& text) {
+ustr answeredText(ProcessMemory& mem, uint64_t record, size_t pointerAt, uint64_t buffer, std::u16string& text) {
   uint64_t pointer = 0;
   if (!mem.read(record + pointerAt, &pointer, mem.target64() ? 8 : 4) || pointer == buffer || pointer == 0)
     return bufferText(text);
@@ -88,7 +89,8 @@ class WinControls : public Controls {
   }
 
   std::optional<Rect> toolbarButtonRect(WindowHandle toolbar, int button) override {
-    RemoteMemory mem(H(toolbar));
+    auto memory = win32::processMemoryOfWindow(H(toolbar));
+    ProcessMemory& mem = *memory;
     auto region = mem.allocate(4096);
     if (!region) return std::nullopt;
     const uint64_t rectAt = *region + 20;
@@ -101,11 +103,12 @@ class WinControls : public Controls {
   }
 
   int findListItem(WindowHandle list, int subItem, const std::function<bool(uview)>& matches) override {
-    RemoteMemory mem(H(list));
+    auto memory = win32::processMemoryOfWindow(H(list));
+    ProcessMemory& mem = *memory;
     // One region reused for every item: 261 UTF-16 units of text, then the item record at 532.
     constexpr size_t kText = 261, kRecordAt = 532;
     auto region = mem.allocate(kRecordAt + kListItem64.size);
-    if (!region) return -1;
+    if (!region) return failed(mem);
     const int count = int(SendMessageW(H(list), LVM_GETITEMCOUNT, 0, 0));
     std::u16string text(kText, u'\0');
     for (int i = 0; i < count; ++i) {
@@ -123,20 +126,21 @@ class WinControls : public Controls {
   }
 
   int findTreeItem(WindowHandle tree, const std::function<bool(uview)>& matches) override {
-    RemoteMemory mem(H(tree));
+    auto memory = win32::processMemoryOfWindow(H(tree));
+    ProcessMemory& mem = *memory;
     constexpr size_t kText = 1024;
     auto record = mem.allocate(kTreeItem64.size);
     auto buffer = mem.allocate(kText * 2);
-    if (!record || !buffer) return -1;
+    if (!record || !buffer) return failed(mem);
     std::u16string text(kText, u'\0');
     int position = 0;
     for (auto item = SendMessageW(H(tree), TVM_GETNEXTITEM, TVGN_ROOT, 0); item;
          item = SendMessageW(H(tree), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, item), ++position) {
       const std::string r = treeItemRecord(mem.target64(), uint64_t(item), *buffer, int(kText - 1));
       text.assign(kText, u'\0');
-      if (!mem.write(*buffer, text.data(), kText * 2) || !mem.write(*record, r.data(), r.size())) return -1;
+      if (!mem.write(*buffer, text.data(), kText * 2) || !mem.write(*record, r.data(), r.size())) return failed(mem);
       SendMessageW(H(tree), TVM_GETITEMW, 0, LPARAM(*record));
-      if (!mem.read(*buffer, text.data(), kText * 2)) return -1;
+      if (!mem.read(*buffer, text.data(), kText * 2)) return failed(mem);
       const size_t pointerAt = (mem.target64() ? kTreeItem64 : kTreeItem32).textPointer;
       if (matches(answeredText(mem, *record, pointerAt, *buffer, text))) return position;
     }
@@ -144,6 +148,15 @@ class WinControls : public Controls {
   }
 
   std::unique_ptr<AccessibleObject> accessibleObject(WindowHandle h) override { return win32::windowAccessible(h); }
+
+  ustr takeFailure() override { return std::exchange(failure_, ustr()); }
+
+ private:
+  int failed(const ProcessMemory& mem) {
+    failure_ = mem.error();
+    return -1;
+  }
+  ustr failure_;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The accessibility commands over a fake accessible tree: the indented list, values and positions
 // joined by "|", and actions on the first element of a name only.
 #include "platform/controls.h"
-#include "platform/desktop_services.h"
 #include "tests/unit/script_harness.h"
 
 namespace cx::test {
@@ -71,9 +70,8 @@ class TreeControls : public platform::Controls {
 
 struct AccessHarness : ScriptHarness {
   TreeControls controls;
-  platform::DesktopServices saved = platform::desktopServices();
   AccessHarness() {
-    platform::desktopServices().controls = &controls;
+    fp.platform.controls = &controls;
     fp.windows.windows = {{1, 0, u"Form", u"TForm", true, {0, 0, 100, 100}}, {2, 0, u"Plain", u"X", true, {}}};
     Node ok{u"OK", std::nullopt, {10, 20, 30, 40}};
     Node field{u"Field", u"abc", {1, 2, 3, 4}};
@@ -84,7 +82,6 @@ struct AccessHarness : ScriptHarness {
     Node ok2{u"ok", std::nullopt, {9, 9, 9, 9}};
     controls.root.kids = {ok, pane, field, nameless, ok2};
   }
-  ~AccessHarness() { platform::desktopServices() = saved; }
   std::string out(std::string_view script) { return toUtf8(run(script)); }
 };
 

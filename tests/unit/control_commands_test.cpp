@@ -1,7 +1,8 @@
 // The control commands against a fake desktop and a recording controls service; the memory-block
 // table and the request records of the cross-process service.
+#include <utility>
+
 #include "platform/controls.h"
-#include "platform/desktop_services.h"
 #include "platform/process_memory.h"
 #include "tests/unit/script_harness.h"
 
@@ -33,16 +34,16 @@ class FakeControls : public platform::Controls {
     return -1;
   }
   int findTreeItem(platform::WindowHandle h, const std::function<bool(uview)>& m) override { return findListItem(h, 0, m); }
+  ustr takeFailure() override { return std::exchange(failure, ustr()); }
   std::vector<std::string> log;
   std::vector<ustr> items;
+  ustr failure;  // what the next search fails with
 };
 
 struct ControlHarness : ScriptHarness {
   FakeControls controls;
-  platform::DesktopServices saved = platform::desktopServices();
-  ~ControlHarness() { platform::desktopServices() = saved; }
   ControlHarness() {
-    platform::desktopServices().controls = &controls;
+    fp.platform.controls = &controls;
     fp.windows.windows = {{1, 0, u"Editor", u"TForm", true, Rect{0, 0, 500, 400}},
                           {2, 1, u" Apply \r\n", u"Button", true, Rect{10, 10, 80, 30}},
                           {3, 1, u"first", u"Edit", true, Rect{10, 40, 80, 60}},
@@ -108,6 +109,17 @@ TEST(ControlCommands, MenuToolbarListAndTree) {
   const auto& a = h.fp.windows.actions;
   ASSERT_GE(a.size(), 2u);
   EXPECT_EQ(std::vector<ustr>(a.end() - 2, a.end()), (std::vector<ustr>{u"relative 130 60", u"cursor 130 60"}));
+}
+
+TEST(ControlCommands, ARequestTheTargetCannotServeIsTheLinesError) {
+  for (const char* script : {"GetListItem>Editor,SysListView32,0,beta,0,0,0,i,h\n", "GetTreeNode>Editor,SysListView32,0,beta,0,0,i,h\n"}) {
+    ControlHarness h;
+    h.controls.items = {u"beta"};
+    h.controls.failure = u"Access denied.";
+    EXPECT_EQ(h.out(std::string(script) + "SOWrite>%i%|%h%\n" + script + "SOWrite>|%i%\n"), "%i%|%h%|0") << script;
+    ASSERT_EQ(h.messages().size(), 1u);
+    EXPECT_EQ(toUtf8(errorText(h.messages()[0])), "Access denied.");
+  }
 }
 
 TEST(ControlCommands, NotSupportedWithoutADesktop) {

@@ -4,7 +4,6 @@
 
 #include "desktop/bitmap_image.h"
 #include "desktop/image_search.h"
-#include "platform/desktop_services.h"
 #include "platform/match_library.h"
 #include "tests/unit/script_harness.h"
 
@@ -228,12 +227,10 @@ class FakeMatchLibrary : public platform::MatchLibrary {
 
 struct ImageHarness : ScriptHarness {
   FakeMatchLibrary library;
-  platform::DesktopServices saved = platform::desktopServices();
   ImageHarness() {
-    platform::desktopServices().matchLibrary = &library;
+    fp.platform.matchLibrary = &library;
     fp.files.folders.push_back(u"C:\\TEMP");
   }
-  ~ImageHarness() { platform::desktopServices() = saved; }
   void file(const char* name, const Image& img) { fp.files.files[upperAscii(fromUtf8(name))] = desktop::encodeBitmap24(img); }
   std::string out(std::string_view script) { return toUtf8(run(script)); }
   std::vector<std::string> errors() {

@@ -1,6 +1,5 @@
 // The screen text commands over a fake capture library: loading on request, the texts they store, the
 // position search, and the wait with and without the library.
-#include "platform/desktop_services.h"
 #include "platform/text_capture.h"
 #include "tests/unit/script_harness.h"
 
@@ -49,14 +48,12 @@ class FakeCapture : public platform::TextCapture {
 
 struct TextHarness : ScriptHarness {
   FakeCapture capture;
-  platform::DesktopServices saved = platform::desktopServices();
   TextHarness() {
-    platform::desktopServices().textCapture = &capture;
+    fp.platform.textCapture = &capture;
     fp.windows.windows = {{1, 0, u"Editor", u"X", true, {10, 20, 110, 220}}, {2, 0, u"Other", u"X", true, {}}};
     fp.windows.foregroundWindow = 2;
     capture.screen.pieces = {{u"File", 0, 0, 30, 15}, {u"Größe 42", 40, 0, 90, 15}, {u"Größe 7", 40, 20, 90, 35}};
   }
-  ~TextHarness() { platform::desktopServices() = saved; }
   std::string out(std::string_view script) { return toUtf8(run(script)); }
 };
 
