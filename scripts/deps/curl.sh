@@ -4,11 +4,17 @@
 # The 64-bit build also gives the curl tool of the same source (bin/curl.exe): the download
 # benchmark under Wine compares with it. curl-ws-split-header.patch mends a WebSocket receive that
 # stalls the connection when a frame header arrives in two reads (libcurl 7.88).
+# curl-schannel-handshake-data.patch keeps what an FTPS data connection's server sends right behind
+# its last handshake records, and its end: the system's TLS layer is handed one whole record at a time
+# during the handshake (Wine's drops what follows the records it consumed instead of handing it back),
+# a transfer reads what the TLS layer already holds before it waits on a socket that has nothing more
+# to say, and a close_notify that Wine's layer reports as an alert decrypted to nothing ends the
+# transfer as one reported as such does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
 VERSION=7.88.1-10+deb12u15
-BUILD=$VERSION-ws1  # the source version and our patches
+BUILD=$VERSION-ws1-hs1  # the source version and our patches
 
 # build_curl TRIPLET WITH_TOOL INSTALL_LIB
 build_curl() {
@@ -22,6 +28,7 @@ build_curl() {
   (cd "$work" && dpkg-source -x --no-check ./*.dsc src >/dev/null)
   src="$work/src"
   patch -s -d "$src" -p1 <"$here/curl-ws-split-header.patch"
+  patch -s -d "$src" -p1 <"$here/curl-schannel-handshake-data.patch"
   cmake -S "$src" -B "$src/build-w" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=$proc \
     -DCMAKE_C_COMPILER=$triplet-gcc-posix -DCMAKE_RC_COMPILER=$triplet-windres \

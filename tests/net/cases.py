@@ -131,24 +131,24 @@ SOWriteLn>%FTP_RESULT%
 
 @case
 def ftp_tls_explicit_and_implicit(h):
-    # Checked natively only: Wine 8.0's TLS layer loses what the server sends right behind its last
-    # handshake message. The handshake call is given that message together with the first data records
-    # (a listing, a file) and must hand the rest back as extra input; Wine's reports none, so the client
-    # drops the data and waits for it until the time-out. The control connection is not hit because the
-    # client speaks first there. A download of a 6-byte file traced with Wine's TLS channel shows the
-    # handshake reading 242 of the 308 bytes it was given and returning no extra buffer.
-    if h.mode != "native":
-        return
-    h.s.reset_ftp_root({"secret.txt": b"tls data"})
+    # The data connections are where TLS differs: the server sends the first data right behind its last
+    # handshake message (a 6-byte file comes in the same read as the handshake's end), which the client
+    # must keep rather than lose with the handshake. Both TLS versions, both ways in, a small and a
+    # many-record download, a listing and an upload.
+    big = os.urandom(200000)
+    h.s.reset_ftp_root({"secret.txt": b"tls data", "big.bin": big, "in/a.txt": b"a", "in/b.txt": b"b"})
     d = h.folder("ftps")
-    rows = [("2", h.s.ftps_port, h.s.ca, "Success"), ("1", h.s.ftpsi_port, h.s.ca, "Success"),
-            ("3", h.s.ftps_port, h.s.ca, "Success"), ("2", h.s.ftps_port, h.s.other_ca, "fail"),
-            ("1", h.s.ftpsi_port, h.s.other_ca, "fail")]
-    for i, (mode, port, ca, want) in enumerate(rows):
+    with open(os.path.join(d, "up.bin"), "wb") as f:
+        f.write(big[:70000])
+    rows = [("2", h.s.ftps_port, h.s.ca, "", "Success"), ("1", h.s.ftpsi_port, h.s.ca, "", "Success"),
+            ("3", h.s.ftps_port, h.s.ca, "12", "Success"), ("1", h.s.ftpsi_port, h.s.ca, "12", "Success"),
+            ("2", h.s.ftps_port, h.s.other_ca, "", "fail"), ("1", h.s.ftpsi_port, h.s.other_ca, "", "fail")]
+    for i, (mode, port, ca, ver, want) in enumerate(rows):
         out = h.run(f"""
 Let>FTP_PASSIVE=1
 Let>FTP_TIMEOUT=10
 Let>FTP_USETLS={mode}
+Let>TLS_VER={ver}
 Let>SSL_ROOT_CERT={h.path(ca)}
 FTPGetFile>{ftp_login(h, port).replace("127.0.0.1", "localhost")},{h.path(d)}\\got{i}.txt,,secret.txt,I
 SOWriteLn>%FTP_RESULT%
@@ -159,6 +159,25 @@ SOWriteLn>%FTP_RESULT%
         else:
             expect(out[0] != "Success" and not os.path.exists(os.path.join(d, f"got{i}.txt")), True,
                    f"row {i}: {out}")
+    for ver in ("", "12"):
+        login = ftp_login(h, h.s.ftps_port).replace("127.0.0.1", "localhost")
+        out = h.run(f"""
+Let>FTP_PASSIVE=1
+Let>FTP_TIMEOUT=10
+Let>FTP_USETLS=2
+Let>TLS_VER={ver}
+Let>SSL_ROOT_CERT={h.path(h.s.ca)}
+FTPGetFile>{login},{h.path(d)}\\big{ver}.bin,,big.bin,I
+SOWriteLn>%FTP_RESULT%
+FTPGetDirList>{login},{h.path(d)}\\names{ver}.lst,in,*.txt,N
+SOWriteLn>%FTP_RESULT%
+FTPPutFile>{login},{h.path(d)}\\up.bin,in,up{ver}.bin,I
+SOWriteLn>%FTP_RESULT%
+""")
+        expect(out, ["Success"] * 3, f"TLS_VER={ver!r}")
+        expect(read(os.path.join(d, f"big{ver}.bin")) == big, True, "many-record download intact")
+        expect(sorted(read(os.path.join(d, f"names{ver}.lst")).decode().split("\r\n")), ["", "a.txt", "b.txt"])
+        expect(read(os.path.join(h.s.ftp_root, f"in/up{ver}.bin")) == big[:70000], True, "upload intact")
     # The TLS-only server refuses a login without TLS.
     out = h.run(f"""
 Let>FTP_PASSIVE=1
