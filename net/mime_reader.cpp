@@ -88,7 +88,9 @@ std::string param(const std::string& value, const std::string& wanted, bool& ext
       std::string idx = name.substr(wanted.size() + 1);
       const bool star = !idx.empty() && idx.back() == '*';
       if (star) idx.pop_back();
-      if (!idx.empty() && idx.find_first_not_of("0123456789") == std::string::npos) {
+      // Continuations are numbered from 0 in small steps; a number too long for any real header
+      // marks no piece (and must not overflow).
+      if (!idx.empty() && idx.size() <= 6 && idx.find_first_not_of("0123456789") == std::string::npos) {
         pieces.emplace_back(std::stoi(idx), v);
         if (star && pieces.back().first == 0) extended = true;
       }

@@ -35,6 +35,10 @@ TEST(MimeReader, DecodesPartsNamesAndEncodings) {
   EXPECT_EQ(readMimeParts("Subject: y\r\n\r\nplain\r\n")[0].text, u"plain\r\n");
   EXPECT_EQ(readMimeParts("Content-Type: multipart/mixed; boundary=q\r\n\r\n--q\r\n\r\nopen end")[0].text,
             u"open end");
+  // A continuation number beyond any integer is no piece of the name.
+  EXPECT_EQ(readMimeParts("Content-Type: multipart/mixed; boundary*99999999999=\"z\"; boundary=q\r\n\r\n"
+                          "--q\r\n\r\nin\r\n--q--\r\n")[0].text,
+            u"in");
 }
 
 TEST(MimeReader, QuotedPrintableEdges) {
