@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <intrin.h>
 
 #include <vector>
 
@@ -112,11 +113,22 @@ class WinPump : public MessagePump {
   }
   // Gives up the processor and handles the queue at least every millisecond: often enough for the
   // window, the tray and the stop key, and far cheaper than a system call on every line.
+  // Some systems answer the performance counter with a system call, which costs more than a short
+  // line; the processor's time-stamp counter is read in a few cycles. So each line reads that, and
+  // the performance counter is asked only once as many time-stamp ticks have passed as made up the
+  // last millisecond (or after kMaxQuietLines lines, should the time-stamp counter stand still).
   void lineTick() override {
+    const uint64_t tsc = __rdtsc();
+    if (tsc - lastTsc_ < tscPerMs_ && ++quietLines_ < kMaxQuietLines) return;
+    quietLines_ = 0;
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    if (now.QuadPart - last_ < perMs_) return;
+    const LONGLONG passed = now.QuadPart - last_;
+    if (passed < perMs_) return;
+    // What a millisecond was in time-stamp ticks over this interval (none when the counter went back).
+    tscPerMs_ = tsc > lastTsc_ && last_ != 0 ? uint64_t(double(tsc - lastTsc_) * double(perMs_) / double(passed)) : 0;
     last_ = now.QuadPart;
+    lastTsc_ = tsc;
     Sleep(0);
     pumpAll();
   }
@@ -129,8 +141,12 @@ class WinPump : public MessagePump {
   }
 
  private:
+  static constexpr unsigned kMaxQuietLines = 4096;
   LONGLONG perMs_ = 1;
   LONGLONG last_ = 0;
+  uint64_t lastTsc_ = 0;
+  uint64_t tscPerMs_ = 0;
+  unsigned quietLines_ = 0;
 };
 
 class WinAppendFile : public AppendFile {
