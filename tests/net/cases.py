@@ -364,22 +364,17 @@ def https_certificates(h):
 
 @case
 def tls_versions(h):
-    # Servers pinned to one version. openssl s_server serves natively; under Wine its -www replies
-    # end only after a long wait in the system's TLS layer, so nginx servers pinned the same way are
-    # used there.
-    native = h.mode == "native"
-    rows = [("-tls1_2", h.s.tls12_port, "12", True), ("-tls1_2", h.s.tls12_port, "", True),
-            ("-tls1_3", h.s.tls13_port, "12", False)]
-    for flag, nginx_port, ver, ok in rows:
-        port, proc = h.s.start_tls_server(flag) if native else (nginx_port, None)
+    # Servers pinned to one version.
+    rows = [("-tls1_2", "12", True), ("-tls1_2", "", True), ("-tls1_3", "12", False)]
+    for flag, ver, ok in rows:
+        port, proc = h.s.start_tls_server(flag)
         try:
             script = h.tls_vars() + (f"Let>TLS_VER={ver}\n" if ver else "")
             out = h.run(script + f"HTTPRequest>https://localhost:{port}/hello.txt,,GET,,R\nSOWriteLn>%R%")
             expect(out[0] != "404 Error connecting to host", ok, f"server {flag}, TLS_VER={ver!r}: {out[:1]}")
         finally:
-            if proc:
-                proc.terminate()
-                proc.wait()
+            proc.terminate()
+            proc.wait()
 
 
 # --- SMTP ---------------------------------------------------------------------------------------
@@ -437,13 +432,12 @@ def smtp_failures_and_clear_passwords(h):
         closed = sck.getsockname()[1]
     h.s.mail.messages.clear()
     login = f"Let>SMTP_AUTH=1\nLet>SMTP_USERID={SMTP_USER}\n"
-    if h.mode == "native":  # under Wine the refused login waits in the system's TLS layer
-        out = h.run(h.tls_vars() + login + f"""
+    out = h.run(h.tls_vars() + login + f"""
 Let>SMTP_PASSWORD=wrong
 Let>SMTP_PORT={h.s.smtp_port}
 SMTPSendMail>a@example.org,localhost,me@example.org,Me,s,b,
 SOWriteLn>%SMTP_RESULT%""")
-        expect(out[0].startswith("535 "), True, out)
+    expect(out[0].startswith("535 "), True, out)
     out = h.run(h.tls_vars() + login + f"""
 Let>SMTP_PORT={closed}
 SMTPSendMail>a@example.org,127.0.0.1,me@example.org,Me,s,b,

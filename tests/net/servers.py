@@ -161,15 +161,13 @@ class Servers:
         self.http_port = free_port()
         self.https_port = free_port()
         self.http2_port = free_port()
-        self.tls12_port = free_port()
-        self.tls13_port = free_port()
         conf = os.path.join(self.work, "nginx.conf")
         logs = os.path.join(self.work, "nginx-logs")
         os.makedirs(logs, exist_ok=True)
         with open(conf, "w") as f:
             f.write(NGINX_CONF.format(work=self.work, www=self.www, logs=logs, http=self.http_port,
                                       https=self.https_port, http2=self.http2_port,
-                                      tls12=self.tls12_port, tls13=self.tls13_port, cert=self.cert, key=self.key,
+                                      cert=self.cert, key=self.key,
                                       echo=self.echo.port))
         self.spawn(["nginx", "-c", conf, "-g", "daemon off; master_process off;"], self.http_port)
         wait_port(self.https_port)
@@ -208,20 +206,6 @@ http {{
     location = /away {{ return 302 http://localhost:{http2}/echo/away; }}
     location /echo/ {{ proxy_pass http://127.0.0.1:{echo}; proxy_set_header Host $host; }}
     location = /latin {{ charset iso-8859-1; default_type text/plain; alias {www}/latin.txt; }}
-  }}
-  server {{
-    listen 127.0.0.1:{tls12} ssl;
-    ssl_certificate {cert};
-    ssl_certificate_key {key};
-    ssl_protocols TLSv1.2;
-    root {www};
-  }}
-  server {{
-    listen 127.0.0.1:{tls13} ssl;
-    ssl_certificate {cert};
-    ssl_certificate_key {key};
-    ssl_protocols TLSv1.3;
-    root {www};
   }}
   server {{
     listen 127.0.0.1:{http2};
