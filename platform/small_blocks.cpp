@@ -79,7 +79,7 @@ void SmallBlocks::release(void* p) {
     std::free(p);
     return;
   }
-  const size_t index = pageSizes_[static_cast<size_t>(static_cast<char*>(p) - base_.load(std::memory_order_acquire)) / kPage] - 1;
+  const size_t index = pageMark(p) - 1;
   lock();
   Size& s = sizes_[index];
   *static_cast<void**>(p) = s.free;
@@ -87,9 +87,13 @@ void SmallBlocks::release(void* p) {
   unlock();
 }
 
-size_t SmallBlocks::blockSize(const void* p) const {
+uint8_t SmallBlocks::pageMark(const void* p) const {
   const char* base = base_.load(std::memory_order_acquire);
-  const size_t mark = pageSizes_[static_cast<size_t>(static_cast<const char*>(p) - base) / kPage];
+  return pageSizes_[static_cast<size_t>(static_cast<const char*>(p) - base) / kPage];
+}
+
+size_t SmallBlocks::blockSize(const void* p) const {
+  const size_t mark = pageMark(p);
   return mark ? sizeOf(mark - 1) : 0;
 }
 

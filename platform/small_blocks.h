@@ -53,6 +53,7 @@ class SmallBlocks {
   };
   bool reserve();
   bool newPage(size_t index);
+  uint8_t pageMark(const void* p) const;  // the page's size index + 1
 
   std::atomic<char*> base_{nullptr};
   size_t range_;
