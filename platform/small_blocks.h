@@ -24,7 +24,8 @@ class SmallBlocks {
   SmallBlocks(const SmallBlocks&) = delete;
   SmallBlocks& operator=(const SmallBlocks&) = delete;
 
-  // A block of at least size bytes, aligned to 16; nullptr only when malloc fails too.
+  // A block of at least size bytes (aligned to 16 when it comes from the range, as malloc aligns
+  // otherwise); nullptr only when malloc fails too.
   void* allocate(size_t size);
   // Any pointer allocate gave, or nullptr.
   void release(void* p);
@@ -76,7 +77,7 @@ void* reserve(size_t bytes);              // nullptr when the system refuses
 bool commit(void* at, size_t bytes);      // zero-filled, readable and writable
 void unreserve(void* at, size_t bytes);
 void yield();                             // lets another thread run
-// fn runs before a child process is forked, parent and child after it in each.
+// prepare runs before a child process is forked, parent and child after it in each process.
 void onFork(void (*prepare)(), void (*parent)(), void (*child)());
 }  // namespace address_space
 
